@@ -1,0 +1,5 @@
+#include <cstdio>
+int main() {
+    std::puts("Trivanta");
+    return 0;
+}

@@ -1,0 +1,189 @@
+#include "platform/files.h"
+
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace trivanta {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> SplitPatterns(std::string_view patterns) {
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    while (start <= patterns.size()) {
+        const std::size_t end = std::min(patterns.find(';', start), patterns.size());
+        if (end > start) {
+            result.emplace_back(patterns.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return result;
+}
+
+bool MatchesAny(const std::string& name, const std::vector<std::string>& patterns) {
+    return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+        // "*.*" means every file on the platforms session files come from.
+        return pattern == "*.*" || fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
+    });
+}
+
+[[noreturn]] void RaiseFileError(const std::string& what, const std::string& path,
+                                 const std::error_code& error) {
+    throw std::runtime_error(what + " \"" + path + "\": " + error.message());
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+bool DirectoryExists(const std::string& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+std::int64_t GetFileSize(const std::string& path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return error ? -1 : static_cast<std::int64_t>(size);
+}
+
+std::int64_t GetFileModificationTime(const std::string& path) {
+    std::error_code error;
+    const auto time = fs::last_write_time(path, error);
+    if (error) {
+        return 0;
+    }
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+void MoveFileTo(const std::string& from, const std::string& to) {
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (!error) {
+        return;
+    }
+    if (error != std::errc::cross_device_link) {
+        RaiseFileError("Cannot move", from, error);
+    }
+    CopyFileTo(from, to);
+    fs::remove(from, error);
+}
+
+void CopyFileTo(const std::string& from, const std::string& to) {
+    std::error_code error;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    if (error) {
+        RaiseFileError("Cannot copy", from, error);
+    }
+}
+
+bool DeleteFileIfExists(const std::string& path) {
+    std::error_code error;
+    return fs::remove(path, error);
+}
+
+bool ForceDirectories(const std::string& path) {
+    std::error_code error;
+    fs::create_directories(path, error);
+    return fs::is_directory(path, error);
+}
+
+std::vector<std::string> ListFiles(const std::string& folder, std::string_view patterns,
+                                   bool recursive) {
+    const auto wanted = SplitPatterns(patterns);
+    std::vector<std::string> result;
+    std::error_code error;
+    const auto add = [&](const fs::directory_entry& entry) {
+        if (entry.is_regular_file(error) && MatchesAny(entry.path().filename().string(), wanted)) {
+            result.push_back(entry.path().string());
+        }
+    };
+    if (recursive) {
+        for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error)) {
+            add(*it);
+        }
+    } else {
+        for (fs::directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error)) {
+            add(*it);
+        }
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("Cannot open file \"" + path + "\"");
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+        throw std::runtime_error("Cannot write file \"" + path + "\"");
+    }
+}
+
+void AppendFileBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+        throw std::runtime_error("Cannot write file \"" + path + "\"");
+    }
+}
+
+std::string ExtractFileName(std::string_view path) {
+    const auto slash = path.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string ExtractFilePath(std::string_view path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string ExtractFileExt(std::string_view path) {
+    const std::string name = ExtractFileName(path);
+    const auto dot = name.find_last_of('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext) {
+    const std::size_t name_start = ExtractFilePath(path).size();
+    const auto dot = path.find_last_of('.');
+    const std::size_t stem_end =
+        (dot == std::string_view::npos || dot < name_start) ? path.size() : dot;
+    return std::string(path.substr(0, stem_end)) + std::string(ext);
+}
+
+std::string IncludeTrailingPathDelimiter(std::string_view path) {
+    std::string result(path);
+    if (result.empty() || result.back() != '/') {
+        result.push_back('/');
+    }
+    return result;
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    if (folder.empty()) {
+        return std::string(name);
+    }
+    return IncludeTrailingPathDelimiter(folder) + std::string(name);
+}
+
+}  // namespace trivanta

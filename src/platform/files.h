@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// File system helpers. Paths are UTF-8 text; failures of operations that
+// must succeed raise std::runtime_error with the path in the message.
+namespace trivanta {
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+// Size in bytes, or -1 when the file does not exist.
+std::int64_t GetFileSize(const std::string& path);
+// Modification time in nanoseconds since the epoch, or 0 when missing.
+std::int64_t GetFileModificationTime(const std::string& path);
+
+// Moves across file systems too (copy, then delete).
+void MoveFileTo(const std::string& from, const std::string& to);
+void CopyFileTo(const std::string& from, const std::string& to);
+// True when the file was there and is gone.
+bool DeleteFileIfExists(const std::string& path);
+// Creates the folder and its parents; true when it exists afterwards.
+bool ForceDirectories(const std::string& path);
+
+// Files (not folders) of `folder` whose names match any of the ";"-separated
+// shell patterns, sorted by name; `recursive` descends into sub-folders.
+std::vector<std::string> ListFiles(const std::string& folder, std::string_view patterns,
+                                   bool recursive = false);
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+void AppendFileBytes(const std::string& path, std::string_view bytes);
+
+std::string ExtractFileName(std::string_view path);
+std::string ExtractFilePath(std::string_view path);  // with trailing separator
+std::string ExtractFileExt(std::string_view path);   // with the dot, "" when none
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
+std::string IncludeTrailingPathDelimiter(std::string_view path);
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+}  // namespace trivanta

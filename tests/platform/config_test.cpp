@@ -1,0 +1,54 @@
+#include "platform/config.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ini_file.h"
+#include "support/test_support.h"
+
+namespace trivanta {
+namespace {
+
+struct TReadBufferCase {
+    const char* name;
+    const char* text;
+    int expected;
+};
+
+class ConfigReadBuffer : public ::testing::TestWithParam<TReadBufferCase> {};
+
+TEST_P(ConfigReadBuffer, FollowsTheFallbackAndRangeRules) {
+    testing::TTempDir dir;
+    const auto settings = LoadConfigSettings(dir.Write("config.ini", GetParam().text));
+    EXPECT_EQ(settings.ReadBuffer, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigReadBuffer,
+    ::testing::Values(TReadBufferCase{"Missing", "", 50},
+                      TReadBufferCase{"Own", "[DBRead]\nReadBuffer=120\n", 120},
+                      TReadBufferCase{"FiftyDefersToUnload",
+                                      "[DBRead]\nReadBuffer=50\n[Unload]\nReadBuffer=200\n", 200},
+                      TReadBufferCase{"UnloadAlone", "[Unload]\nReadBuffer=300\n", 300},
+                      TReadBufferCase{"Zero", "[DBRead]\nReadBuffer=0\n", 50},
+                      TReadBufferCase{"TooLarge", "[DBRead]\nReadBuffer=65536\n", 50},
+                      TReadBufferCase{"Largest", "[DBRead]\nReadBuffer=65535\n", 65535}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Config, ReadsTheOtherSettingsAndSavesTheFieldType) {
+    testing::TTempDir dir;
+    auto settings = LoadConfigSettings(dir.File("absent.ini"));
+    EXPECT_EQ(settings.DefaultFieldType, "");
+    EXPECT_FALSE(settings.NotCreateEmptyExportFile);
+    settings = LoadConfigSettings(dir.Write(
+        "config.ini",
+        "[DBImport]\nDefaultFieldType=nvarchar(max)\n[DBExport]\nNotCreateEmptyExportFile=1\n"));
+    EXPECT_EQ(settings.DefaultFieldType, "nvarchar(max)");
+    EXPECT_TRUE(settings.NotCreateEmptyExportFile);
+
+    SaveDefaultFieldType("ntext");
+    EXPECT_EQ(ConfigSettings().DefaultFieldType, "ntext");
+    EXPECT_EQ(TIniFile(GetConfigFileName()).ReadString("DBImport", "DefaultFieldType"), "ntext");
+}
+
+}  // namespace
+}  // namespace trivanta
