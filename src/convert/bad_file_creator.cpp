@@ -1,0 +1,117 @@
+#include "convert/bad_file_creator.h"
+
+#include <unistd.h>
+
+#include <exception>
+
+#include "convert/data_reader.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/log.h"
+
+namespace trivanta {
+namespace {
+
+// True when the file can be written at `path` without touching an existing
+// file there first: an existing file must be writable, else its folder.
+bool CanCreateAt(const std::string& path) {
+    if (FileExists(path)) {
+        return access(path.c_str(), W_OK) == 0;
+    }
+    const std::string folder = ExtractFilePath(path);
+    return access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+TBadFileCreator::TBadFileCreator() {
+    FWriter.SetEncoding(kEncodingUtf8Bom);
+}
+
+void TBadFileCreator::Init(TDataReader& reader) {
+    FReader = &reader;
+    FFileName = reader.GetBadFileName();
+    FWriter.SetDelimiter(",");
+    FWriter.SetQuoteChar("\"");
+    FWriter.SetWriteHeader(reader.HasFieldNames());
+    FColumnCount = reader.GetColumnCount();
+    std::vector<std::string> names;
+    for (int column = 0; column < FColumnCount; ++column) {
+        names.push_back(reader.GetColumnName(column));
+    }
+    FWriter.SetFieldNames(std::move(names));
+    FOpened = false;
+    FHasContent = false;
+}
+
+std::string TBadFileCreator::ChooseWritablePath() const {
+    if (CanCreateAt(FFileName)) {
+        return FFileName;
+    }
+    const std::string fallback = GetDocumentsFolder() + "Trivanta/";
+    ForceDirectories(fallback);
+    return fallback + ExtractFileName(FFileName);
+}
+
+void TBadFileCreator::Open() {
+    FHasContent = false;
+    try {
+        FFileName = ChooseWritablePath();
+        FWriter.SetFileName(FFileName);
+        FWriter.BeforeWork();
+        FOpened = true;
+    } catch (const std::exception& error) {
+        GlobalLog().Debug(std::string("Create bad file error: ") + error.what());
+    }
+}
+
+// The first bad row of a run starts the file afresh; after that, rows are
+// added at its end, so nothing written earlier in the run is lost.
+bool TBadFileCreator::EnsureOpen() {
+    if (!FOpened) {
+        Open();
+    } else if (!FWriter.IsOpen()) {
+        FWriter.OpenFileForAppend();
+    }
+    return FOpened;
+}
+
+void TBadFileCreator::WriteCurrentRow() {
+    try {
+        EnsureOpen();
+        FWriter.BeginRecord();
+        for (int column = 0; column < FColumnCount; ++column) {
+            FWriter.SetValue(column, FReader->GetValue(column));
+        }
+        FWriter.Write();
+        FHasContent = true;
+    } catch (const std::exception& error) {
+        GlobalLog().Debug(std::string("Write bad file error: ") + error.what());
+    }
+}
+
+void TBadFileCreator::AppendBatchText(const std::string& text) {
+    try {
+        EnsureOpen();
+        FWriter.WriteText(text + "\r\n");
+        FHasContent = true;
+    } catch (const std::exception& error) {
+        GlobalLog().Debug(std::string("Write bad file error: ") + error.what());
+    }
+}
+
+void TBadFileCreator::Finish() {
+    if (FOpened) {
+        try {
+            FWriter.CloseFile();
+        } catch (const std::exception& error) {
+            GlobalLog().Debug(std::string("Close bad file error: ") + error.what());
+        }
+        FOpened = false;
+    }
+    if (!FHasContent && !FFileName.empty()) {
+        DeleteFileIfExists(FFileName);
+    }
+}
+
+}  // namespace trivanta

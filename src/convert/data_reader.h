@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace trivanta {
+
+// A cursor over a grid of text values: columns 0..count-1 with names, rows
+// numbered from 1. The record loop knows a source only through this class.
+// Every failure is an exception with a message.
+class TDataReader {
+  public:
+    virtual ~TDataReader() = default;
+
+    virtual std::string ClassName() const { return "TDataReader"; }
+    virtual std::int64_t GetRecNo() { return FRecNo; }
+    // Names the current row in messages (note the leading blank).
+    virtual std::string GetPosition() { return " Row " + std::to_string(GetRecNo()); }
+    virtual bool HasFieldNames() { return FHasFieldNames; }
+    virtual std::string GetDescription();
+
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+    virtual void OpenForRead() { Open(); }
+    virtual void OpenForSample(int /*row_count*/) { Open(); }
+
+    virtual void GotoIndex(std::int64_t rec_no) = 0;
+    virtual bool HasNext() = 0;
+    virtual void Next() = 0;
+
+    virtual std::string GetColumnName(int column) = 0;
+    virtual std::string GetValue(int column) = 0;
+    virtual std::string GetFilteredValue(int column) { return GetValue(column); }
+
+    virtual std::int64_t GetTotalRows() = 0;
+    virtual int GetColumnCount() = 0;
+    // True when GetTotalRows is only an estimate: the loop then runs to the end
+    // of the rows instead of stopping at the total.
+    virtual bool IsTotalRowsUnknown() { return false; }
+    virtual std::string GetSourceDesc() = 0;
+    virtual std::string GetBadFileName() = 0;
+
+  protected:
+    bool FHasFieldNames = false;
+    std::int64_t FRecNo = 0;
+};
+
+}  // namespace trivanta

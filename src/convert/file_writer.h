@@ -1,0 +1,93 @@
+#pragma once
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "convert/data_writer.h"
+
+namespace trivanta {
+
+// Encoding names as sessions store them.
+inline constexpr const char* kEncodingAnsi = "ANSI";
+inline constexpr const char* kEncodingUtf8 = "UTF-8";
+inline constexpr const char* kEncodingUtf8Bom = "UTF-8 + BOM";
+inline constexpr const char* kEncodingUnicode = "Unicode";
+inline constexpr const char* kEncodingUnicodeBigEndian = "Unicode Big Endian";
+
+// Encodes UTF-8 text for a file of the named encoding: "ANSI" is
+// Windows-1252, a name containing "UTF-8" is UTF-8, "Unicode Big Endian" is
+// UTF-16 BE, any other name UTF-16 LE.
+std::string EncodeForFile(const std::string& encoding, const std::string& text);
+// The byte-order mark the encoding name asks for, if any.
+std::string ByteOrderMarkFor(const std::string& encoding);
+
+// A writer into one file: its name, encoding and field names.
+class TFileWriter : public TDataWriter {
+  public:
+    std::string ClassName() const override { return "TFileWriter"; }
+    void SetFileName(const std::string& file_name);
+    const std::string& GetFileName() const { return FExpandedFileName; }
+    void SetEncoding(const std::string& encoding) { FEncoding = encoding; }
+    const std::string& GetEncoding() const { return FEncoding; }
+    void SetFieldNames(std::vector<std::string> names) { FFieldNames = std::move(names); }
+    std::vector<std::string> GetFieldNames() override { return FFieldNames; }
+    void SetSourceFieldNames(std::vector<std::string> names) {
+        FSourceFieldNames = std::move(names);
+    }
+    std::string GetDestDesc() override { return "To File: " + FExpandedFileName; }
+
+  protected:
+    std::string FEncoding;
+    std::string FFileName;
+    std::string FExpandedFileName;
+    std::vector<std::string> FFieldNames;
+    std::vector<std::string> FSourceFieldNames;
+    std::set<std::string> FNumberSourceFields;  // written unquoted unless quoting all
+};
+
+// A file written from start to end between BeforeWork and AfterWork. An
+// existing file is kept as "<name>.bak".
+class TFlatFileWriter : public TFileWriter {
+  public:
+    std::string ClassName() const override { return "TFlatFileWriter"; }
+    void OpenFile();
+    // Opens the file to add lines at its end, creating it when missing.
+    void OpenFileForAppend();
+    void WriteBom();
+    void WriteText(const std::string& text);
+    void CloseFile();
+    bool IsOpen() const { return FStream.is_open(); }
+    void AfterWork() override { CloseFile(); }
+
+  private:
+    std::ofstream FStream;
+};
+
+// Delimited text lines with quoted values.
+class TTxtWriter : public TFlatFileWriter {
+  public:
+    std::string ClassName() const override { return "TTxtWriter"; }
+    void SetDelimiter(const std::string& delimiter) { FDelimiter = delimiter; }
+    void SetQuoteChar(const std::string& quote) { FQuoteChar = quote; }
+    void SetWriteHeader(bool write_header) { FWriteHeader = write_header; }
+
+    void BeforeWork() override;
+    void BeginRecord() override { FLine.clear(); }
+    void SetValue(int column, const std::string& value) override;
+    void Write() override { WriteText(FLine + "\r\n"); }
+
+  private:
+    bool IsLastField(int column) const;
+
+    std::string FLine;
+    std::string FDelimiter = ",";
+    std::string FQuoteChar = "\"";
+    bool FWriteHeader = false;
+    bool FTrailingDelimiter = false;
+    bool FQuoteAll = true;
+    bool FReplaceLineBreaks = true;
+};
+
+}  // namespace trivanta

@@ -1,0 +1,59 @@
+#include "convert/filter_readers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+namespace trivanta {
+
+std::string TFilterDataReader::GetDescription() {
+    return "FilterDataReader class " + ClassName() + "\r\n" + " " + FInner.GetDescription();
+}
+
+TPartColumnDataReader::TPartColumnDataReader(TDataReader& inner,
+                                             std::vector<std::string> column_map)
+    : TFilterDataReader(inner), FColumnMap(std::move(column_map)) {}
+
+int TPartColumnDataReader::InnerColumn(int column) const {
+    const std::string& entry = FColumnMap.at(static_cast<std::size_t>(column));
+    int index = 0;
+    const auto [end, error] = std::from_chars(entry.data(), entry.data() + entry.size(), index);
+    if (error != std::errc() || end != entry.data() + entry.size()) {
+        throw std::runtime_error("'" + entry + "' is not a valid integer value");
+    }
+    return index;
+}
+
+std::string TPartColumnDataReader::GetColumnName(int column) {
+    const int inner = InnerColumn(column);
+    return inner == -1 ? std::string() : FInner.GetColumnName(inner);
+}
+
+std::string TPartColumnDataReader::GetValue(int column) {
+    const int inner = InnerColumn(column);
+    return inner == -1 ? std::string() : FInner.GetValue(inner);
+}
+
+std::string TPartColumnDataReader::GetFilteredValue(int column) {
+    const int inner = InnerColumn(column);
+    return inner == -1 ? std::string() : FInner.GetFilteredValue(inner);
+}
+
+std::int64_t TPartRowDataReader::GetTotalRows() {
+    // An estimated inner total must not cut rows: the load-row count is then
+    // the total, and the inner reader's end of rows ends the loop earlier.
+    if (FInner.IsTotalRowsUnknown()) {
+        return std::max<std::int64_t>(FLoadRows, 0);
+    }
+    return std::clamp<std::int64_t>(FInner.GetTotalRows() - FSkipRows, 0,
+                                    std::max<std::int64_t>(FLoadRows, 0));
+}
+
+TDataReader& TPartColumnDataReaderAdapter::Wrap(TDataReader& inner,
+                                                std::vector<std::string> column_map) {
+    FWrapper.reset();
+    FWrapper = std::make_unique<TPartColumnDataReader>(inner, std::move(column_map));
+    return *FWrapper;
+}
+
+}  // namespace trivanta
