@@ -3,6 +3,11 @@
 
 function(trivanta_apply_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # GCC 12 reports std::string concatenation as overlapping memcpy when
+  # optimising (GCC bug 105329), a false alarm.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(TRIVANTA_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -1,5 +1,25 @@
-#include <cstdio>
-int main() {
-    std::puts("Trivanta");
-    return 0;
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/trivanta_app.h"
+#include "app/usage.h"
+#include "platform/log.h"
+
+int main(int argc, char** argv) {
+    using namespace trivanta;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (AnswerInfoArguments(arguments, std::cout)) {
+        return 0;
+    }
+    TDebugHelper::Instance();  // the debug log collects from the start
+    try {
+        const int exit_code = TTrivanta::GetInstance(argv[0], arguments).Run();
+        TTrivanta::FreeInstance();
+        return exit_code;
+    } catch (const std::exception& error) {
+        std::cerr << "Application Error: " << error.what() << '\n';
+        return 1;
+    }
 }

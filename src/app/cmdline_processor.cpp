@@ -1,0 +1,60 @@
+#include "app/cmdline_processor.h"
+
+#include "platform/ini_file.h"
+
+namespace trivanta {
+namespace {
+
+std::string TrimBlanks(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+TCmdLineProcessor::TCmdLineProcessor(std::vector<std::string> arguments)
+    : FArguments(std::move(arguments)), FLogger(TLog::GetLogger(TLog::kCmdLine)) {}
+
+TCmdLineProcessor::~TCmdLineProcessor() = default;
+
+bool TCmdLineProcessor::Init() {
+    if (FArguments.empty()) {
+        return false;
+    }
+    FLogFileName = GetValue("logfile");
+    FLogAppender = std::make_unique<TFileLogAppender>(FLogFileName, TLogLevel::Info);
+    FLogger.AddAppender(FLogAppender.get());
+    return true;
+}
+
+bool TCmdLineProcessor::Execute() {
+    if (!Init()) {
+        return false;
+    }
+    try {
+        return DoExecute();
+    } catch (const std::exception& error) {
+        FLogger.Error(error.what());
+        return false;
+    }
+}
+
+std::string TCmdLineProcessor::GetValue(const std::string& name) const {
+    for (const auto& argument : FArguments) {
+        const auto equals = argument.find('=');
+        if (equals != std::string::npos && SameTextIgnoringCase(argument.substr(0, equals), name)) {
+            return TrimBlanks(argument.substr(equals + 1));
+        }
+    }
+    return {};
+}
+
+bool TDBConvertCmdLineProcessor::DoExecute() {
+    Log().Error("Nothing to run: this build cannot run sessions or SQL files yet.");
+    return false;
+}
+
+}  // namespace trivanta

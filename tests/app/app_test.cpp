@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "app/app.h"
+#include "app/trivanta_app.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+
+namespace trivanta {
+namespace {
+
+struct TNameCase {
+    const char* name;
+    const char* given;
+    const char* expected;
+};
+
+class AppNames : public ::testing::TestWithParam<TNameCase> {};
+
+TEST_P(AppNames, DropTheFirstLowerCaseExe) {
+    EXPECT_EQ(MakeAppName(GetParam().given), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppNames,
+                         ::testing::Values(TNameCase{"Plain", "/usr/bin/trivanta", "trivanta"},
+                                           TNameCase{"Exe", "C/Trivanta.exe", "Trivanta"},
+                                           TNameCase{"UpperExeKept", "Trivanta.EXE",
+                                                     "Trivanta.EXE"},
+                                           TNameCase{"FirstOnly", "a.exe.exe", "a.exe"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(App, DatabaseShortNamesBecomeKindKeys) {
+    EXPECT_EQ(NormalizeDBTypeKey("Sql"), "MsSql");
+    EXPECT_EQ(NormalizeDBTypeKey("PG"), "Postgres");
+    EXPECT_EQ(NormalizeDBTypeKey("My"), "Mysql");
+    EXPECT_EQ(NormalizeDBTypeKey("Ora"), "Oracle");
+    EXPECT_EQ(NormalizeDBTypeKey("Mdb"), "Access");
+    EXPECT_EQ(NormalizeDBTypeKey("sql"), "sql");
+}
+
+TEST(App, AccessorsRaiseBeforeTheSingletonExists) {
+    const auto message = [](auto accessor) {
+        try {
+            accessor();
+        } catch (const std::runtime_error& error) {
+            return std::string(error.what());
+        }
+        return std::string("no exception");
+    };
+    EXPECT_EQ(message([] { TApp::GetInstance(); }), "TApp not create.");
+    EXPECT_EQ(message([] { TConvertApp::GetInstance(); }), "TConvertApp not create.");
+    EXPECT_EQ(message([] { TDBConvertApp::GetInstance(); }), "TDBConvertApp not create.");
+}
+
+TEST(App, TheSingletonIsBuiltOnceAndReachableThroughEveryLayer) {
+    TTrivanta& app = TTrivanta::GetInstance("/opt/Trivanta.exe", {"session=x.rif"});
+    EXPECT_EQ(&TTrivanta::GetInstance("other", {}), &app);
+    EXPECT_EQ(&TDBConvertApp::GetInstance(), &app);
+    EXPECT_EQ(app.AppName(), "Trivanta");
+    EXPECT_TRUE(app.IsCommandLineMode());
+    const std::string info = app.GetSystemInfo();
+    EXPECT_NE(info.find("\r\nSystem Language: "), std::string::npos);
+    EXPECT_NE(info.find("\r\nSystem Decimal Separator: "), std::string::npos);
+    TTrivanta::FreeInstance();
+    EXPECT_FALSE(TApp::HasInstance());
+}
+
+// A window mode that only logs, to see where window-mode errors go.
+class TLoggingWindowApp : public TApp {
+  public:
+    TLoggingWindowApp() : TApp("trivanta", {}) {}
+    int RunWindow() override {
+        GlobalLog().Error("window failure");
+        GlobalLog().Info("window chatter");
+        ReportErrorsIfAny("errors happened");
+        return 7;
+    }
+};
+
+TEST(App, WindowModeErrorsGoToTheExceptionLogOfTheTrivantaFolder) {
+    TLoggingWindowApp app;
+    std::string reported;
+    app.ShowReport = [&](const std::string& text) { reported = text; };
+    EXPECT_EQ(app.Run(), 7);
+    EXPECT_EQ(reported, "errors happened");
+    const std::string log = ReadFileBytes(GetDataFolder("Trivanta") + "exception.log");
+    EXPECT_NE(log.find("] [error]\twindow failure\r\n"), std::string::npos);
+    EXPECT_EQ(log.find("window chatter"), std::string::npos);
+}
+
+int RunProgram(const std::string& arguments, std::string* output = nullptr) {
+    FILE* pipe = popen((std::string(TRIVANTA_EXE) + " " + arguments + " 2>&1").c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    while (std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) {
+        text.append(buffer, read);
+    }
+    const int status = pclose(pipe);
+    if (output != nullptr) {
+        *output = text;
+    }
+    return WEXITSTATUS(status);
+}
+
+TEST(App, ExitCodeSaysWhetherWhatWasAskedSucceeded) {
+    std::string output;
+    EXPECT_EQ(RunProgram("--help", &output), 0);
+    EXPECT_NE(output.find("Usage: trivanta"), std::string::npos);
+    EXPECT_EQ(RunProgram("--version", &output), 0);
+    EXPECT_EQ(output, "Trivanta " TRIVANTA_VERSION_FOR_TESTS "\n");
+    EXPECT_NE(RunProgram("session=/nonexistent/x.rif"), 0);
+}
+
+}  // namespace
+}  // namespace trivanta
