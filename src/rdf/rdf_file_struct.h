@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rdf/data_modes.h"
+#include "rdf/rdf_loader.h"
+#include "rdf/rdf_text.h"
+#include "rdf/triple_table.h"
+
+// One loaded RDF file: its triple table, loader, prefixes and classes, and
+// the data-mode query read row by row. Files up to 20 MiB are loaded whole;
+// larger ones one chunk at a time, so memory stays bounded.
+namespace trivanta {
+
+class TRdfFileStruct {
+  public:
+    static constexpr std::int64_t kLoadAllLimit = 20971520;
+
+    TRdfFileStruct();
+    ~TRdfFileStruct();
+    TRdfFileStruct(const TRdfFileStruct&) = delete;
+    TRdfFileStruct& operator=(const TRdfFileStruct&) = delete;
+
+    void LoadFile(const std::string& file_name);
+    void SetDataMode(std::string_view mode);
+    void SetClassType(std::string_view class_type);
+
+    bool IsChunked() const { return FDataMode == kDataModeSpo && !FLoadAll; }
+    // A file not loaded whole has no known total, in any data mode.
+    bool IsTotalUnknown() const { return !FLoadAll; }
+    // Exact when the file is loaded whole; the loader's estimate otherwise.
+    std::int64_t GetRecordCount();
+    void GetPreviewRows(int limit);
+
+    void Open();
+    void Close();
+    void First(std::int64_t skip);
+    bool HasRecord() const { return FQuery.HasRow(); }
+    void Next();
+    void ReadValues(std::vector<std::string>& values) const { FQuery.ReadValues(values); }
+
+    const std::string& FileName() const { return FFileName; }
+    const std::string& Syntax() const { return FSyntax; }
+    const std::string& DataMode() const { return FDataMode; }
+    const std::string& ClassType() const { return FClassType; }
+    bool LoadAll() const { return FLoadAll; }
+    bool RelationalAllowed() const { return FRelationalAllowed; }
+    const TNameValueList& Prefixes() const { return FPrefixes; }
+    const TDistinctList& ClassTypes() const { return FClassTypes; }
+    const std::vector<std::string>& ColumnNames() const { return FColumnNames; }
+    const std::vector<std::string>& DisplayNames() const { return FDisplayNames; }
+    const TPreviewRows& PreviewRows() const { return FPreviewRows; }
+    TTripleTable& Triples() { return FTriples; }
+    TRdfLoader* Loader() { return FLoader.get(); }
+
+  private:
+    void LogFileDetails() const;
+    void BuildDisplayNames();
+    // Moves on through chunks until a row is current or the file ends.
+    void PassEmptyChunks();
+
+    std::string FFileName;
+    std::string FSyntax;
+    std::string FDataMode{kDataModeSpo};
+    std::string FClassType;
+    bool FLoadAll = true;
+    bool FRelationalAllowed = true;
+    TNameValueList FPrefixes;
+    TDistinctList FClassTypes;
+    std::vector<std::string> FColumnNames;
+    std::vector<std::string> FDisplayNames;
+    TPreviewRows FPreviewRows;
+    TTripleTable FTriples;
+    TSqlQuery FQuery{FTriples.Database()};
+    std::unique_ptr<TRdfLoader> FLoader;
+    TSPOStrategy FSpoStrategy;
+    TRelationalStrategy FRelationalStrategy;
+    TRdfDataModeStrategy* FStrategy;
+};
+
+// Loaded files shared by the wizard and the conversion. Keyed by canonical
+// path and revalidated by size and modification time; a structure stays
+// alive while any holder keeps its pointer, even after eviction.
+class TRdfFileStructCache {
+  public:
+    static constexpr std::size_t kMaxEntries = 21;
+
+    static std::shared_ptr<TRdfFileStruct> Get(const std::string& file_name);
+    static void Clear();
+};
+
+}  // namespace trivanta

@@ -1,0 +1,82 @@
+#include "rdf/rdf_syntax.h"
+
+#include <array>
+#include <stdexcept>
+
+#include "platform/files.h"
+#include "rdf/line_loaders.h"
+#include "rdf/rdf_text.h"
+
+namespace trivanta {
+namespace {
+
+template <typename TLoader>
+std::unique_ptr<TRdfLoader> Create() {
+    return std::make_unique<TLoader>();
+}
+
+// Turtle/N3, RDF/XML and JSON-LD take their loaders here when they arrive.
+const std::array<TRdfSyntax, 9> kSyntaxes = {{
+    {"xml", "rdf;rdfs;owl;xml", nullptr, nullptr},
+    {"n3", "n3", nullptr, nullptr},
+    {"turtle", "ttl", nullptr, nullptr},
+    {"ntriples", "nt;ntriples", Create<TNtLoader>, ParseNTriplesFile},
+    {"trix", "trix", nullptr, nullptr},
+    {"rdfa", "xhtml;html;svg", nullptr, nullptr},
+    {"nquads", "nq", Create<TNqLoader>, ParseNQuadsFile},
+    {"trig", "trig", nullptr, nullptr},
+    {"jsonld", "jsonld;json", nullptr, nullptr},
+}};
+
+bool HasExtension(std::string_view extensions, std::string_view extension) {
+    while (!extensions.empty()) {
+        const std::size_t semicolon = extensions.find(';');
+        if (extensions.substr(0, semicolon) == extension) {
+            return true;
+        }
+        extensions = semicolon == std::string_view::npos ? std::string_view{}
+                                                         : extensions.substr(semicolon + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::span<const TRdfSyntax> RdfSyntaxes() {
+    return kSyntaxes;
+}
+
+const TRdfSyntax* FindRdfSyntax(std::string_view name) {
+    for (const TRdfSyntax& syntax : kSyntaxes) {
+        if (syntax.Name == name) {
+            return &syntax;
+        }
+    }
+    return nullptr;
+}
+
+std::string SyntaxOfFile(std::string_view file_name) {
+    std::string extension = ExtractFileExt(ExtractFileName(file_name));
+    if (!extension.empty()) {
+        extension.erase(0, 1);
+    }
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const TRdfSyntax& syntax : kSyntaxes) {
+        if (!extension.empty() && HasExtension(syntax.Extensions, extension)) {
+            return std::string(syntax.Name);
+        }
+    }
+    return "xml";
+}
+
+std::unique_ptr<TRdfLoader> CreateRdfLoader(std::string_view syntax) {
+    const TRdfSyntax* found = FindRdfSyntax(syntax);
+    if (found == nullptr || found->CreateLoader == nullptr) {
+        throw std::runtime_error("Not supported RDF format");
+    }
+    return found->CreateLoader();
+}
+
+}  // namespace trivanta

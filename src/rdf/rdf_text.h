@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Pure text helpers over IRIs, names and quoted values, shared by the
+// loaders and the data modes.
+namespace trivanta {
+
+// A name=value list kept in insertion order; names compare without case and
+// setting a present name replaces its value.
+class TNameValueList {
+  public:
+    void Set(std::string_view name, std::string_view value);
+    // nullptr when the name is absent.
+    const std::string* Find(std::string_view name) const;
+    void Clear() { FItems.clear(); }
+    std::size_t Size() const { return FItems.size(); }
+    const std::vector<std::pair<std::string, std::string>>& Items() const { return FItems; }
+
+  private:
+    std::vector<std::pair<std::string, std::string>> FItems;
+};
+
+// A list of distinct texts, compared without case, in the order first met.
+class TDistinctList {
+  public:
+    // True when the text was new.
+    bool Add(std::string_view text);
+    bool Contains(std::string_view text) const;
+    void Clear() { FItems.clear(); }
+    const std::vector<std::string>& Items() const { return FItems; }
+
+  private:
+    std::vector<std::string> FItems;
+};
+
+bool SameTextIgnoringCase(std::string_view left, std::string_view right);
+
+std::string_view StripAngle(std::string_view text);
+std::string LocalName(std::string_view iri);
+std::string NameOfIri(std::string_view iri);
+std::string ExpandPrefix(std::string_view text, const TNameValueList& prefixes);
+std::string Unquote(std::string_view text, char quote);
+std::string_view DropTrailingChar(std::string_view text, char character);
+std::string RemoveTrailingComment(std::string_view line);
+std::string_view TrimBlanks(std::string_view text);
+
+}  // namespace trivanta

@@ -1,0 +1,174 @@
+#include "rdf/triple_table.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace trivanta {
+
+TSqlStatement::TSqlStatement(TSqliteDatabase& database, std::string_view sql)
+    : FDatabase(database) {
+    if (sqlite3_prepare_v2(database.Handle(), sql.data(), static_cast<int>(sql.size()), &FStatement,
+                           nullptr) != SQLITE_OK) {
+        database.RaiseError(sql);
+    }
+}
+
+TSqlStatement::~TSqlStatement() {
+    sqlite3_finalize(FStatement);
+}
+
+void TSqlStatement::BindText(int index, std::string_view text) {
+    // An empty view may have no data; it must still bind '' and not NULL.
+    sqlite3_bind_text(FStatement, index, text.empty() ? "" : text.data(),
+                      static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+bool TSqlStatement::Step() {
+    if (FStatement == nullptr) {
+        return false;
+    }
+    const int result = sqlite3_step(FStatement);
+    if (result == SQLITE_ROW) {
+        return true;
+    }
+    if (result != SQLITE_DONE) {
+        FDatabase.RaiseError(sqlite3_sql(FStatement));
+    }
+    return false;
+}
+
+void TSqlStatement::Reset() {
+    sqlite3_reset(FStatement);
+}
+
+int TSqlStatement::ColumnCount() const {
+    return sqlite3_column_count(FStatement);
+}
+
+std::string_view TSqlStatement::ColumnText(int index) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, index));
+    if (text == nullptr) {
+        return {};  // a missing value of an outer join reads as empty text
+    }
+    return std::string_view(text,
+                            static_cast<std::size_t>(sqlite3_column_bytes(FStatement, index)));
+}
+
+TSqliteDatabase::TSqliteDatabase() {
+    if (sqlite3_open_v2(":memory:", &FHandle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(FHandle);
+        throw std::runtime_error("Cannot open an in-memory SQLite database");
+    }
+}
+
+TSqliteDatabase::~TSqliteDatabase() {
+    sqlite3_close_v2(FHandle);
+}
+
+void TSqliteDatabase::Execute(std::string_view sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(FHandle, std::string(sql).c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string text = message != nullptr ? message : "unknown SQLite error";
+        sqlite3_free(message);
+        throw std::runtime_error(text);
+    }
+}
+
+std::int64_t TSqliteDatabase::QueryInteger(std::string_view sql) {
+    TSqlStatement statement(*this, sql);
+    if (!statement.Step()) {
+        return 0;
+    }
+    const std::string text(statement.ColumnText(0));
+    try {
+        return std::stoll(text);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void TSqliteDatabase::RaiseError(std::string_view /*action*/) const {
+    throw std::runtime_error(sqlite3_errmsg(FHandle));
+}
+
+namespace {
+TSqliteDatabase& CreateTripleTable(TSqliteDatabase& database) {
+    database.Execute(
+        "create table t_spo (subject text, predicate text, object text, graph_name text, "
+        "object_datatype text)");
+    return database;
+}
+}  // namespace
+
+TTripleTable::TTripleTable()
+    : FInsert(CreateTripleTable(FDatabase),
+              "insert into t_spo (subject, predicate, object, graph_name, object_datatype) "
+              "values (?, ?, ?, ?, ?)") {}
+
+void TTripleTable::AddTriple(std::string_view subject, std::string_view predicate,
+                             std::string_view object, std::string_view graph,
+                             std::string_view datatype) {
+    FInsert.BindText(1, subject);
+    FInsert.BindText(2, predicate);
+    FInsert.BindText(3, object);
+    FInsert.BindText(4, graph);
+    FInsert.BindText(5, datatype);
+    FInsert.Step();
+    FInsert.Reset();
+}
+
+void TTripleTable::Clear() {
+    FDatabase.Execute("delete from t_spo");
+}
+
+void TTripleTable::BeginBatch() {
+    if (!FInBatch) {
+        FDatabase.Execute("begin");
+        FInBatch = true;
+    }
+}
+
+void TTripleTable::CommitBatch() {
+    if (FInBatch) {
+        FInBatch = false;
+        FDatabase.Execute("commit");
+    }
+}
+
+std::int64_t TTripleTable::Count() {
+    return FDatabase.QueryInteger("select count(1) from t_spo");
+}
+
+void TSqlQuery::Open(std::string_view sql) {
+    Close();
+    FStatement = std::make_unique<TSqlStatement>(FDatabase, sql);
+    FHasRow = FStatement->Step();
+}
+
+void TSqlQuery::Close() {
+    FStatement.reset();
+    FHasRow = false;
+}
+
+void TSqlQuery::Next() {
+    FHasRow = FHasRow && FStatement->Step();
+}
+
+int TSqlQuery::ColumnCount() const {
+    return FStatement ? FStatement->ColumnCount() : 0;
+}
+
+std::string_view TSqlQuery::ColumnText(int index) const {
+    return FHasRow ? FStatement->ColumnText(index) : std::string_view{};
+}
+
+void TSqlQuery::ReadValues(std::vector<std::string>& values) const {
+    values.clear();
+    for (int column_index = 0; column_index < ColumnCount(); ++column_index) {
+        values.emplace_back(ColumnText(column_index));
+    }
+}
+
+}  // namespace trivanta

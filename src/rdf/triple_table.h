@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The in-memory triple table `t_spo` and the SQL access the file structure
+// and the data modes need. Each file structure owns one in-memory SQLite
+// database; its tables are real tables, queried with plain SQL.
+namespace trivanta {
+
+class TSqliteDatabase;
+
+// One prepared statement; values are bound and read as text.
+class TSqlStatement {
+  public:
+    TSqlStatement(TSqliteDatabase& database, std::string_view sql);
+    ~TSqlStatement();
+    TSqlStatement(const TSqlStatement&) = delete;
+    TSqlStatement& operator=(const TSqlStatement&) = delete;
+
+    // The text must stay alive until the statement is stepped.
+    void BindText(int index, std::string_view text);
+    // True while a row is current; raises the engine's message on failure.
+    bool Step();
+    void Reset();
+    int ColumnCount() const;
+    std::string_view ColumnText(int index) const;
+
+  private:
+    TSqliteDatabase& FDatabase;
+    sqlite3_stmt* FStatement = nullptr;
+};
+
+class TSqliteDatabase {
+  public:
+    TSqliteDatabase();  // a fresh in-memory database
+    ~TSqliteDatabase();
+    TSqliteDatabase(const TSqliteDatabase&) = delete;
+    TSqliteDatabase& operator=(const TSqliteDatabase&) = delete;
+
+    void Execute(std::string_view sql);
+    // The first column of the first row as an integer; 0 when none.
+    std::int64_t QueryInteger(std::string_view sql);
+    [[noreturn]] void RaiseError(std::string_view action) const;
+    sqlite3* Handle() const { return FHandle; }
+
+  private:
+    sqlite3* FHandle = nullptr;
+};
+
+// `t_spo`: subject, predicate, object, graph_name, object_datatype, rows in
+// insertion order. Appends are batched in one transaction per load step.
+class TTripleTable {
+  public:
+    TTripleTable();
+    TTripleTable(const TTripleTable&) = delete;
+    TTripleTable& operator=(const TTripleTable&) = delete;
+
+    void AddTriple(std::string_view subject, std::string_view predicate, std::string_view object,
+                   std::string_view graph, std::string_view datatype);
+    void Clear();
+    void BeginBatch();
+    void CommitBatch();
+    std::int64_t Count();
+    TSqliteDatabase& Database() { return FDatabase; }
+
+  private:
+    TSqliteDatabase FDatabase;
+    TSqlStatement FInsert;
+    bool FInBatch = false;
+};
+
+// The row cursor the data modes open over the tables.
+class TSqlQuery {
+  public:
+    explicit TSqlQuery(TSqliteDatabase& database) : FDatabase(database) {}
+
+    void Open(std::string_view sql);
+    void Close();
+    bool IsOpen() const { return FStatement != nullptr; }
+    bool HasRow() const { return FHasRow; }
+    void Next();
+    int ColumnCount() const;
+    std::string_view ColumnText(int index) const;
+    void ReadValues(std::vector<std::string>& values) const;
+
+  private:
+    TSqliteDatabase& FDatabase;
+    std::unique_ptr<TSqlStatement> FStatement;
+    bool FHasRow = false;
+};
+
+}  // namespace trivanta
