@@ -1,0 +1,388 @@
+#include "mssql/db_query.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "mssql/db_connection.h"
+#include "mssql/param_buffer.h"
+#include "mssql/sql_markers.h"
+#include "platform/ini_file.h"
+
+namespace trivanta {
+namespace {
+
+TFieldDataType FieldTypeOf(SQLSMALLINT sql_type) {
+    switch (sql_type) {
+        case SQL_INTEGER:
+        case SQL_SMALLINT:
+        case SQL_TINYINT:
+            return TFieldDataType::Integer;
+        case SQL_BIGINT:
+            return TFieldDataType::LargeInt;
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+            return TFieldDataType::Float;
+        case SQL_DECIMAL:
+        case SQL_NUMERIC:
+            return TFieldDataType::Decimal;
+        case SQL_BIT:
+            return TFieldDataType::Boolean;
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+            return TFieldDataType::String;
+        case SQL_WCHAR:
+        case SQL_WVARCHAR:
+            return TFieldDataType::WideString;
+        case SQL_LONGVARCHAR:
+            return TFieldDataType::Memo;
+        case SQL_WLONGVARCHAR:
+            return TFieldDataType::WideMemo;
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY:
+            return TFieldDataType::Blob;
+        case SQL_TYPE_DATE:
+            return TFieldDataType::Date;
+        case SQL_TYPE_TIME:
+        case -154:  // SQL Server's time(n)
+            return TFieldDataType::Time;
+        case SQL_TYPE_TIMESTAMP:
+        case -155:  // datetimeoffset
+            return TFieldDataType::DateTime;
+        case SQL_GUID:
+            return TFieldDataType::Guid;
+        default:
+            return TFieldDataType::Unknown;
+    }
+}
+
+}  // namespace
+
+std::int64_t TDBField::AsInteger() const {
+    return FIsNull ? 0 : std::stoll(FValue);
+}
+
+double TDBField::AsFloat() const {
+    return FIsNull ? 0 : std::stod(FValue);
+}
+
+bool TDBField::AsBoolean() const {
+    return !FIsNull && ParseBoolText(FValue, false);
+}
+
+std::size_t TArrayExecResult::FailedCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(Rows.begin(), Rows.end(), [](const auto& row) { return !row.Succeeded; }));
+}
+
+TDBQuery::TDBQuery(TDBConnection* connection) {
+    SetConnection(connection);
+}
+
+TDBQuery::~TDBQuery() {
+    SetConnection(nullptr);
+}
+
+void TDBQuery::SetConnection(TDBConnection* connection) {
+    if (connection == FConnection) {
+        return;
+    }
+    ReleaseHandle();
+    if (FConnection != nullptr) {
+        FConnection->Detach(this);
+    }
+    FConnection = connection;
+    if (FConnection != nullptr) {
+        FConnection->Attach(this);
+    }
+}
+
+void TDBQuery::ReleaseHandle() {
+    if (FHandle != SQL_NULL_HSTMT) {
+        // Freeing the handle also drops the server's prepared statement.
+        SQLFreeHandle(SQL_HANDLE_STMT, FHandle);
+        FHandle = SQL_NULL_HSTMT;
+    }
+    FPrepared = false;
+    FActive = false;
+    FEof = true;
+    FBuffers.clear();
+}
+
+SQLHSTMT TDBQuery::Statement() {
+    if (FConnection == nullptr) {
+        throw std::runtime_error("The statement has no connection.");
+    }
+    if (FHandle == SQL_NULL_HSTMT) {
+        FConnection->RequireConnected();
+        CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, FConnection->Handle(), &FHandle), SQL_HANDLE_DBC,
+                  FConnection->Handle(), "Allocating a statement");
+    }
+    return FHandle;
+}
+
+void TDBQuery::Check(SQLRETURN rc, std::string_view action) {
+    CheckOdbc(rc, SQL_HANDLE_STMT, FHandle, action);
+}
+
+void TDBQuery::SetSql(std::string_view sql) {
+    Close();
+    Unprepare();
+    FSql = std::string(sql);
+    TMarkedSql marked = TranslateNamedMarkers(sql);
+    FOdbcSql = std::move(marked.Text);
+    FParams.clear();
+    FMarkerParams.clear();
+    for (const std::string& name : marked.Names) {
+        std::size_t index = 0;
+        while (index < FParams.size() && !SameTextIgnoringCase(FParams[index]->Name(), name)) {
+            ++index;
+        }
+        if (index == FParams.size()) {
+            FParams.push_back(std::make_unique<TDBParam>(name));
+        }
+        FMarkerParams.push_back(index);
+    }
+}
+
+TDBParam* TDBQuery::FindParam(std::string_view name) {
+    for (auto& param : FParams) {
+        if (SameTextIgnoringCase(param->Name(), name)) {
+            return param.get();
+        }
+    }
+    return nullptr;
+}
+
+TDBParam& TDBQuery::ParamByName(std::string_view name) {
+    if (TDBParam* param = FindParam(name)) {
+        return *param;
+    }
+    throw std::runtime_error("Parameter '" + std::string(name) + "' not found");
+}
+
+void TDBQuery::Prepare() {
+    if (FPrepared) {
+        return;
+    }
+    Close();
+    const std::u16string text = ToSqlWide(FOdbcSql);
+    Check(SQLPrepareW(Statement(), reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.data())),
+                      static_cast<SQLINTEGER>(text.size())),
+          "Preparing");
+    FPrepared = true;
+}
+
+void TDBQuery::Unprepare() {
+    if (FPrepared) {
+        ReleaseHandle();
+    }
+}
+
+void TDBQuery::BindParams(std::size_t rows) {
+    SQLHSTMT stmt = Statement();
+    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    FBuffers.clear();
+    for (const auto& param : FParams) {
+        FBuffers.push_back(std::make_unique<TParamBuffer>(TParamBuffer::Build(*param, rows)));
+    }
+    for (std::size_t marker = 0; marker < FMarkerParams.size(); ++marker) {
+        const TDBParam& param = *FParams[FMarkerParams[marker]];
+        TParamBuffer& buffer = *FBuffers[FMarkerParams[marker]];
+        const SQLSMALLINT io = param.Direction() == TParamDirection::Input ? SQL_PARAM_INPUT
+                               : param.Direction() == TParamDirection::Output
+                                   ? SQL_PARAM_OUTPUT
+                                   : SQL_PARAM_INPUT_OUTPUT;
+        Check(SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(marker + 1), io, buffer.CType,
+                               buffer.SqlType, buffer.ColumnSize, buffer.Scale, buffer.Data.data(),
+                               buffer.ElementSize, buffer.Lengths.data()),
+              "Binding parameter " + param.Name());
+    }
+}
+
+SQLRETURN TDBQuery::Run(std::size_t rows) {
+    BindParams(rows);
+    SQLHSTMT stmt = Statement();
+    if (FPrepared) {
+        return SQLExecute(stmt);
+    }
+    const std::u16string text = ToSqlWide(FOdbcSql);
+    return SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.data())),
+                          static_cast<SQLINTEGER>(text.size()));
+}
+
+void TDBQuery::Execute() {
+    Close();
+    const SQLRETURN rc = Run(1);
+    if (!OdbcSucceeded(rc) && rc != SQL_NO_DATA) {
+        Check(rc, "Executing");
+    }
+    AfterExecute();
+}
+
+void TDBQuery::AfterExecute() {
+    SQLLEN count = -1;
+    SQLRowCount(FHandle, &count);
+    FRowsAffected = count;
+    if (!OpenCurrentResult()) {
+        DrainResults();
+    }
+    ReadOutputParams();
+}
+
+bool TDBQuery::OpenCurrentResult() {
+    SQLSMALLINT columns = 0;
+    Check(SQLNumResultCols(FHandle, &columns), "Reading the result columns");
+    if (columns <= 0) {
+        return false;
+    }
+    FFields.clear();
+    for (SQLUSMALLINT column = 1; column <= columns; ++column) {
+        SQLWCHAR name[512] = {};
+        SQLSMALLINT name_length = 0;
+        SQLSMALLINT sql_type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT scale = 0;
+        SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
+        Check(SQLDescribeColW(FHandle, column, name, 512, &name_length, &sql_type, &size, &scale,
+                              &nullable),
+              "Describing a result column");
+        TDBField field;
+        field.Name = FromSqlWide(name, std::min<SQLSMALLINT>(name_length, 511));
+        field.SqlType = sql_type;
+        field.DataType = FieldTypeOf(sql_type);
+        field.Size = size;
+        field.Scale = scale;
+        field.Nullable = nullable != SQL_NO_NULLS;
+        FFields.push_back(std::move(field));
+    }
+    FActive = true;
+    FetchRow();
+    return true;
+}
+
+// Statements after the first of a batch report their counts and errors
+// only when their results are walked.
+void TDBQuery::DrainResults() {
+    for (;;) {
+        const SQLRETURN rc = SQLMoreResults(FHandle);
+        if (rc == SQL_NO_DATA) {
+            break;
+        }
+        Check(rc, "Reading the next result");
+        if (OpenCurrentResult()) {
+            return;
+        }
+        SQLLEN count = -1;
+        if (OdbcSucceeded(SQLRowCount(FHandle, &count)) && count >= 0) {
+            FRowsAffected = std::max<std::int64_t>(FRowsAffected, 0) + count;
+        }
+    }
+    SQLFreeStmt(FHandle, SQL_CLOSE);
+}
+
+void TDBQuery::ReadOutputParams() {
+    for (std::size_t index = 0; index < FParams.size(); ++index) {
+        if (FParams[index]->Direction() != TParamDirection::Input && index < FBuffers.size()) {
+            FBuffers[index]->ReadBack(*FParams[index]);
+        }
+    }
+}
+
+void TDBQuery::FetchRow() {
+    const SQLRETURN rc = SQLFetch(FHandle);
+    if (rc == SQL_NO_DATA) {
+        FEof = true;
+        return;
+    }
+    Check(rc, "Fetching a row");
+    FEof = false;
+    for (std::size_t column = 0; column < FFields.size(); ++column) {
+        std::u16string text;
+        bool is_null = false;
+        SQLWCHAR chunk[2048];
+        for (;;) {
+            SQLLEN indicator = 0;
+            const SQLRETURN got = SQLGetData(FHandle, static_cast<SQLUSMALLINT>(column + 1),
+                                             SQL_C_WCHAR, chunk, sizeof(chunk), &indicator);
+            if (got == SQL_NO_DATA) {
+                break;
+            }
+            Check(got, "Reading a value");
+            if (indicator == SQL_NULL_DATA) {
+                is_null = true;
+                break;
+            }
+            const std::size_t capacity = sizeof(chunk) / sizeof(chunk[0]) - 1;
+            const std::size_t units = indicator == SQL_NO_TOTAL
+                                          ? capacity
+                                          : std::min<std::size_t>(indicator / 2, capacity);
+            text.append(reinterpret_cast<const char16_t*>(chunk), units);
+            if (got == SQL_SUCCESS) {
+                break;
+            }
+        }
+        FFields[column].FIsNull = is_null;
+        FFields[column].FValue =
+            FromSqlWide(reinterpret_cast<const SQLWCHAR*>(text.data()), text.size());
+    }
+}
+
+void TDBQuery::Open() {
+    Execute();
+    if (!FActive) {
+        throw std::runtime_error("The statement returned no result set: " + FSql);
+    }
+}
+
+void TDBQuery::Next() {
+    if (FActive && !FEof) {
+        FetchRow();
+    }
+}
+
+bool TDBQuery::NextResultSet() {
+    if (!FActive) {
+        return false;
+    }
+    FActive = false;
+    FEof = true;
+    FFields.clear();
+    for (;;) {
+        const SQLRETURN rc = SQLMoreResults(FHandle);
+        if (rc == SQL_NO_DATA) {
+            return false;
+        }
+        Check(rc, "Reading the next result");
+        if (OpenCurrentResult()) {
+            return true;
+        }
+    }
+}
+
+void TDBQuery::Close() {
+    if (FHandle != SQL_NULL_HSTMT && FActive) {
+        SQLFreeStmt(FHandle, SQL_CLOSE);
+    }
+    FActive = false;
+    FEof = true;
+}
+
+TDBField* TDBQuery::FindField(std::string_view name) {
+    for (TDBField& field : FFields) {
+        if (SameTextIgnoringCase(field.Name, name)) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+TDBField& TDBQuery::FieldByName(std::string_view name) {
+    if (TDBField* field = FindField(name)) {
+        return *field;
+    }
+    throw std::runtime_error("Field '" + std::string(name) + "' not found");
+}
+
+}  // namespace trivanta
