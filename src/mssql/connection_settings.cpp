@@ -8,7 +8,7 @@
 namespace trivanta {
 namespace {
 
-std::string Lower(std::string_view text) {
+std::string LowerText(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -63,7 +63,7 @@ std::string_view EncryptModeText(TEncryptMode mode) {
 }
 
 std::optional<TEncryptMode> ParseEncryptMode(std::string_view text) {
-    const std::string key = Lower(text);
+    const std::string key = LowerText(text);
     for (const auto& name : kEncryptNames) {
         if (name.text == key) {
             return name.mode;
@@ -86,7 +86,7 @@ bool TConnectionSettings::UsesServerAuthentication() const {
 }
 
 bool IsFreeTdsDriver(std::string_view driver) {
-    const std::string name = Lower(driver);
+    const std::string name = LowerText(driver);
     return name.find("freetds") != std::string::npos || name.find("tdsodbc") != std::string::npos;
 }
 

@@ -1,5 +1,6 @@
 #include "mssql/db_params.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -10,7 +11,7 @@
 namespace trivanta {
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
+std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
         text.remove_prefix(1);
     }
@@ -22,7 +23,7 @@ std::string_view Trimmed(std::string_view text) {
 
 template <typename T>
 T ParseNumberText(std::string_view text) {
-    const std::string_view trimmed = Trimmed(text);
+    const std::string_view trimmed = TrimBlanks(text);
     T value{};
     const auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
     if (result.ec != std::errc() || result.ptr != trimmed.data() + trimmed.size()) {
@@ -61,7 +62,7 @@ double TParamValue::AsFloat() const {
 
 bool TParamValue::AsBoolean() const {
     if (const auto* text = std::get_if<std::string>(&FValue)) {
-        return ParseBoolText(Trimmed(*text), false);
+        return ParseBoolText(TrimBlanks(*text), false);
     }
     return AsInteger() != 0;
 }

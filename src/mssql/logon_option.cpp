@@ -7,7 +7,7 @@
 namespace trivanta {
 namespace {
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+std::string ReplaceText(std::string text, std::string_view from, std::string_view to) {
     for (std::size_t pos = text.find(from); pos != std::string::npos;
          pos = text.find(from, pos + to.size())) {
         text.replace(pos, from.size(), to);
@@ -49,7 +49,7 @@ class TIniSectionStore : public TOptionStore {
 };
 
 std::string SubkeyPath(const TLogonOption& option, std::string_view name) {
-    return option.GetRegistryKey() + "\\" + ReplaceAll(std::string(name), "\\", "//");
+    return option.GetRegistryKey() + "\\" + ReplaceText(std::string(name), "\\", "//");
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ std::vector<std::string> ListRecentConnections(std::string_view registry_key) {
     std::vector<std::string> names;
     for (const std::string& subkey : ListRegistrySubkeys(registry_key)) {
         if (subkey != "LastTime") {
-            names.push_back(ReplaceAll(ReplaceAll(subkey, "//", "\\"), "_$slash$_", "\\"));
+            names.push_back(ReplaceText(ReplaceText(subkey, "//", "\\"), "_$slash$_", "\\"));
         }
     }
     return names;

@@ -8,7 +8,7 @@
 namespace trivanta {
 namespace {
 
-std::string Trim(std::string_view text) {
+std::string TrimBlanks(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) {
         return {};
@@ -24,7 +24,7 @@ std::string ReadParam(const TCmdLineParams& params, std::string_view long_name,
     if (value.empty()) {
         value = CmdLineValue(params, short_name);
     }
-    return Trim(value);
+    return TrimBlanks(value);
 }
 
 // A whole number, or the fallback for any other text.
