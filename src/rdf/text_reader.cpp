@@ -337,7 +337,9 @@ std::int64_t TTxtFileLineCounter::Count() const {
     const bool utf16 = encoding == kEncodingUnicode || encoding == kEncodingUnicodeBigEndian;
     const char first = encoding == kEncodingUnicodeBigEndian ? 0 : '\n';
     const char second = encoding == kEncodingUnicodeBigEndian ? '\n' : 0;
-    std::string chunk(static_cast<std::size_t>(kLineCounterChunk), '\0');
+    const std::int64_t size = GetFileSize(FFileName);
+    std::string chunk(
+        static_cast<std::size_t>(std::clamp<std::int64_t>(size, 1, kLineCounterChunk)), '\0');
     std::int64_t count = 0;
     std::int64_t total = 0;
     char last[2] = {0, 0};

@@ -1,0 +1,894 @@
+#include "rdf/turtle_parser.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/text_encoding.h"
+#include "rdf/iri_resolver.h"
+#include "rdf/pn_chars.h"
+
+namespace trivanta {
+namespace {
+
+constexpr std::size_t kReadSize = 1 << 20;
+// Consumed input is dropped at a statement start once it passes this size.
+constexpr std::size_t kCompactSize = 1 << 18;
+
+constexpr std::string_view kRdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+constexpr std::string_view kXsd = "http://www.w3.org/2001/XMLSchema#";
+
+bool IsWs(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool IsDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+// Characters an IRIREF holds as they are: not [#x00-#x20<>"{}|^`\].
+bool IsIriChar(int c) {
+    return c > 0x20 && c != '<' && c != '>' && c != '"' && c != '{' && c != '}' && c != '|' &&
+           c != '^' && c != '`' && c != '\\';
+}
+
+// "PN_LOCAL_ESC ::= '\' ('_' | '~' | '.' | '-' | '!' | '$' | '&' | ..."
+bool IsLocalEscape(int c) {
+    return c >= 0 && std::string_view("_~.-!$&'()*+,;=/?#@%").find(static_cast<char>(c)) !=
+                         std::string_view::npos;
+}
+
+bool SameWordIgnoringCase(std::string_view word, std::string_view keyword) {
+    return word.size() == keyword.size() &&
+           std::equal(word.begin(), word.end(), keyword.begin(),
+                      [](char left, char right) { return (left | 0x20) == right; });
+}
+
+}  // namespace
+
+TTerm TTurtleParser::TNode::Term() const {
+    return TTerm{Kind, Value, Datatype, Language, Text};
+}
+
+TTurtleParser::~TTurtleParser() {
+    if (FHandle >= 0) {
+        ::close(FHandle);
+    }
+}
+
+void TTurtleParser::OpenFile(const std::string& file_name) {
+    if (FHandle >= 0) {
+        ::close(FHandle);
+    }
+    FHandle = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (FHandle < 0) {
+        throw std::runtime_error("Cannot open file \"" + file_name + "\": " + std::strerror(errno));
+    }
+    FFileName = file_name;
+    FData.clear();
+    FEof = false;
+    Restart();
+}
+
+void TTurtleParser::OpenText(std::string text, std::string file_name) {
+    if (FHandle >= 0) {
+        ::close(FHandle);
+        FHandle = -1;
+    }
+    FFileName = std::move(file_name);
+    FData = std::move(text);
+    FEof = true;
+    Restart();
+}
+
+void TTurtleParser::SetBase(std::string_view base) {
+    FDocumentBase = std::string(base);
+    FBase = FDocumentBase;
+}
+
+void TTurtleParser::Restart() {
+    if (FHandle >= 0) {
+        ::lseek(FHandle, 0, SEEK_SET);
+        FData.clear();
+        FEof = false;
+    }
+    FPos = 0;
+    FLineBase = 0;
+    FBase = FDocumentBase;
+    FPrefixMap.clear();
+    FBlankCount = 0;
+    FEmitted = 0;
+    if (Fill(3) && std::string_view(FData).starts_with("\xEF\xBB\xBF")) {
+        FPos = 3;
+    }
+}
+
+bool TTurtleParser::Fill(std::size_t wanted) {
+    while (FData.size() - FPos < wanted) {
+        if (FEof) {
+            return false;
+        }
+        const std::size_t old_size = FData.size();
+        FData.resize(old_size + kReadSize);
+        ssize_t got;
+        do {
+            got = ::read(FHandle, FData.data() + old_size, kReadSize);
+        } while (got < 0 && errno == EINTR);
+        FData.resize(old_size + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got <= 0) {
+            FEof = true;
+        }
+    }
+    return true;
+}
+
+inline int TTurtleParser::Peek() {
+    if (FPos < FData.size() || Fill(1)) {
+        return static_cast<unsigned char>(FData[FPos]);
+    }
+    return -1;
+}
+
+inline int TTurtleParser::PeekAt(std::size_t offset) {
+    if (FPos + offset < FData.size() || Fill(offset + 1)) {
+        return static_cast<unsigned char>(FData[FPos + offset]);
+    }
+    return -1;
+}
+
+void TTurtleParser::Compact() {
+    if (FHandle < 0 || FPos < kCompactSize) {
+        return;
+    }
+    FLineBase += std::count(FData.begin(), FData.begin() + static_cast<std::ptrdiff_t>(FPos), '\n');
+    FData.erase(0, FPos);
+    FPos = 0;
+}
+
+std::int64_t TTurtleParser::LineAt(std::size_t pos) const {
+    pos = std::min(pos, FData.size());
+    return FLineBase +
+           std::count(FData.begin(), FData.begin() + static_cast<std::ptrdiff_t>(pos), '\n') + 1;
+}
+
+std::int64_t TTurtleParser::LineNo() const {
+    return LineAt(FPos);
+}
+
+void TTurtleParser::Fail(std::string_view expected) {
+    throw TSyntaxError{std::string(expected)};
+}
+
+void TTurtleParser::Expect(char c, std::string_view expected) {
+    if (Peek() != static_cast<unsigned char>(c)) {
+        Fail(expected);
+    }
+    ++FPos;
+}
+
+void TTurtleParser::SkipWs() {
+    for (;;) {
+        const int c = Peek();
+        if (IsWs(c)) {
+            ++FPos;
+        } else if (c == '#') {
+            while (Peek() >= 0 && FData[FPos] != '\n' && FData[FPos] != '\r') {
+                ++FPos;
+            }
+        } else {
+            return;
+        }
+    }
+}
+
+// Resumes after the next "." that ends a statement: one followed by a blank
+// or the end of the input.
+void TTurtleParser::Recover() {
+    for (int c = Peek(); c >= 0; c = Peek()) {
+        ++FPos;
+        if (c == '.' && (Peek() < 0 || IsWs(Peek()))) {
+            return;
+        }
+    }
+}
+
+TTurtleStep TTurtleParser::ReadStatement() {
+    Compact();
+    SkipWs();
+    if (Peek() < 0) {
+        return TTurtleStep::End;
+    }
+    FStatementStart = FPos;
+    try {
+        if (Peek() == '@') {
+            ReadDirective();
+            return TTurtleStep::Directive;
+        }
+        if (SameWordIgnoringCase(FData.substr(FPos, std::min<std::size_t>(6, FData.size() - FPos)),
+                                 "prefix") ||
+            SameWordIgnoringCase(FData.substr(FPos, std::min<std::size_t>(4, FData.size() - FPos)),
+                                 "base")) {
+            const bool is_prefix = (FData[FPos] | 0x20) == 'p';
+            const int after = PeekAt(is_prefix ? 6 : 4);
+            if (IsWs(after) || (is_prefix && after == ':' && false) || after == '<') {
+                ReadSparqlDirective(is_prefix);
+                return TTurtleStep::Directive;
+            }
+        }
+        ReadTriples();
+        SkipWs();
+        Expect('.', "expected '.' to end the statement");
+        return TTurtleStep::Statement;
+    } catch (const TSyntaxError& error) {
+        const std::size_t error_pos = std::min(FPos, FData.size());
+        const std::size_t line_start = FData.find_last_of('\n', error_pos == 0 ? 0 : error_pos - 1);
+        const std::size_t column_start =
+            line_start == std::string::npos || error_pos == 0 ? 0 : line_start + 1;
+        const auto column = static_cast<std::int64_t>(
+            CodePointCount(std::string_view(FData).substr(column_start, error_pos - column_start)));
+        FSink.AddError(TParseError{FFileName, LineAt(error_pos), column + 1, error.Expected});
+        Recover();
+        return TTurtleStep::Malformed;
+    }
+}
+
+std::int64_t TTurtleParser::ReadAll() {
+    while (ReadStatement() != TTurtleStep::End) {
+    }
+    return FEmitted;
+}
+
+// "prefixID ::= '@prefix' PNAME_NS IRIREF '.'", "base ::= '@base' IRIREF '.'"
+void TTurtleParser::ReadDirective() {
+    ++FPos;
+    const std::size_t start = FPos;
+    while ((Peek() >= 'a' && Peek() <= 'z') || (Peek() >= 'A' && Peek() <= 'Z')) {
+        ++FPos;
+    }
+    const std::string keyword = FData.substr(start, FPos - start);
+    if (keyword == "prefix") {
+        ReadPrefixDeclaration();
+    } else if (keyword == "base") {
+        SkipWs();
+        TFrame& frame = Frame(0);
+        ReadIriRef(frame.Object);
+        FBase = frame.Object.Value;
+    } else {
+        Fail("expected @prefix or @base");
+    }
+    SkipWs();
+    Expect('.', "expected '.' to end the directive");
+}
+
+// "sparqlPrefix ::= 'PREFIX' PNAME_NS IRIREF", "sparqlBase ::= 'BASE' IRIREF"
+void TTurtleParser::ReadSparqlDirective(bool is_prefix) {
+    FPos += is_prefix ? 6 : 4;
+    if (is_prefix) {
+        ReadPrefixDeclaration();
+        return;
+    }
+    SkipWs();
+    TFrame& frame = Frame(0);
+    ReadIriRef(frame.Object);
+    FBase = frame.Object.Value;
+}
+
+void TTurtleParser::ReadPrefixDeclaration() {
+    SkipWs();
+    const std::string name(ReadPrefixName());
+    Expect(':', "expected ':' after the prefix name");
+    SkipWs();
+    TFrame& frame = Frame(0);
+    ReadIriRef(frame.Object);
+    FPrefixMap[name] = frame.Object.Value;
+    FSink.AddPrefix(name, frame.Object.Value);
+}
+
+// "PN_PREFIX ::= PN_CHARS_BASE ((PN_CHARS | '.')* PN_CHARS)?"; empty when absent.
+std::string_view TTurtleParser::ReadPrefixName() {
+    const std::size_t start = FPos;
+    if (Peek() == ':') {
+        return {};
+    }
+    if (!ReadNameChar(nullptr, true, false)) {
+        Fail("expected a prefix name");
+    }
+    while (ReadNameChar(nullptr, false, false)) {
+    }
+    return std::string_view(FData).substr(start, FPos - start);
+}
+
+// One character of a prefix or local name, appended to `out` when given.
+// A "." is taken only when a name character follows the dots.
+bool TTurtleParser::ReadNameChar(std::string* out, bool first, bool local) {
+    const int c = Peek();
+    if (c < 0) {
+        return false;
+    }
+    if (c == '.' && !first) {
+        std::size_t offset = 1;
+        while (PeekAt(offset) == '.') {
+            ++offset;
+        }
+        const int next = PeekAt(offset);
+        if (next < 0 || IsWs(next) || next == ',' || next == ';' || next == '.' ||
+            (!local && next == ':')) {
+            return false;
+        }
+        const std::size_t saved = FPos;
+        FPos += offset;
+        const bool more = ReadNameChar(nullptr, false, local);
+        FPos = saved;
+        if (!more) {
+            return false;
+        }
+        if (out != nullptr) {
+            out->push_back('.');
+        }
+        ++FPos;
+        return true;
+    }
+    if (local && (c == ':' || (first && IsDigit(c)))) {
+        if (out != nullptr) {
+            out->push_back(static_cast<char>(c));
+        }
+        ++FPos;
+        return true;
+    }
+    if (local && c == '%') {
+        if (HexDigitValue(PeekAt(1)) < 0 || HexDigitValue(PeekAt(2)) < 0) {
+            Fail("expected two hexadecimal digits after '%'");
+        }
+        if (out != nullptr) {
+            out->append(FData, FPos, 3);
+        }
+        FPos += 3;
+        return true;
+    }
+    if (local && c == '\\') {
+        if (!IsLocalEscape(PeekAt(1))) {
+            Fail("expected a local name escape after '\\'");
+        }
+        if (out != nullptr) {
+            out->push_back(FData[FPos + 1]);
+        }
+        FPos += 2;
+        return true;
+    }
+    char32_t code_point = static_cast<char32_t>(c);
+    std::size_t length = 1;
+    if (c >= 0x80) {
+        Fill(4);
+        length = DecodeUtf8(FData, FPos, code_point);
+        if (length == 0) {
+            return false;
+        }
+    }
+    const bool ok = first ? (local ? IsPnCharsU(code_point) : IsPnCharsBase(code_point))
+                          : IsPnChars(code_point);
+    if (!ok) {
+        return false;
+    }
+    if (out != nullptr) {
+        out->append(FData, FPos, length);
+    }
+    FPos += length;
+    return true;
+}
+
+TTurtleParser::TFrame& TTurtleParser::Frame(int depth) {
+    while (FFrames.size() <= static_cast<std::size_t>(depth)) {
+        FFrames.emplace_back();
+    }
+    return FFrames[static_cast<std::size_t>(depth)];
+}
+
+void TTurtleParser::Emit(const TNode& subject, const TNode& predicate, const TNode& object) {
+    TStatement statement;
+    statement.Subject = subject.Term();
+    statement.Predicate = predicate.Term();
+    statement.Object = object.Term();
+    FSink.AddStatement(statement);
+    ++FEmitted;
+}
+
+void TTurtleParser::SetIri(TNode& node, std::string_view iri, std::string_view text) {
+    node.Kind = TTermKind::Iri;
+    node.Value.assign(iri);
+    node.Datatype.clear();
+    node.Language.clear();
+    node.Text.assign(text);
+}
+
+// Generated labels start with "g"; a written label starting with "g" or "u"
+// gets a "u" in front, so the two never meet.
+void TTurtleParser::NewBlankNode(TNode& node, std::string_view text) {
+    node.Kind = TTermKind::BlankNode;
+    char digits[24];
+    const auto result = std::to_chars(std::begin(digits), std::end(digits), FBlankCount++);
+    node.Value.assign("_:g");
+    node.Value.append(digits, result.ptr);
+    node.Datatype.clear();
+    node.Language.clear();
+    node.Text.assign(text);
+}
+
+// "triples ::= subject predicateObjectList | blankNodePropertyList predicateObjectList?"
+void TTurtleParser::ReadTriples() {
+    TFrame& frame = Frame(0);
+    const int c = Peek();
+    if (c == '[') {
+        ++FPos;
+        SkipWs();
+        if (Peek() == ']') {
+            ++FPos;
+            NewBlankNode(frame.Subject, "[]");
+            SkipWs();
+            ReadPredicateObjectList(0);
+            return;
+        }
+        NewBlankNode(frame.Subject, "[");
+        ReadPredicateObjectList(0);
+        SkipWs();
+        Expect(']', "expected ']' to close the blank node");
+        SkipWs();
+        if (Peek() != '.') {
+            ReadPredicateObjectList(0);
+        }
+        return;
+    }
+    if (c == '<') {
+        ReadIriRef(frame.Subject);
+    } else if (c == '_') {
+        ReadBlankNodeLabel(frame.Subject);
+    } else if (c == '(') {
+        ++FPos;
+        SkipWs();
+        if (Peek() == ')') {
+            ++FPos;
+            SetIri(frame.Subject, std::string(kRdf) + "nil", "()");
+        } else {
+            TFrame& inner = Frame(1);
+            NewBlankNode(inner.Subject, "(");
+            TNode head = inner.Subject;
+            ReadCollection(1);
+            frame.Subject = std::move(head);
+        }
+    } else {
+        ReadPrefixedNameOrKeyword(frame.Subject, false, false);
+    }
+    SkipWs();
+    ReadPredicateObjectList(0);
+}
+
+// "predicateObjectList ::= verb objectList (';' (verb objectList)?)*"
+void TTurtleParser::ReadPredicateObjectList(int depth) {
+    ReadVerb(Frame(depth).Predicate);
+    ReadObjectList(depth);
+    for (;;) {
+        SkipWs();
+        if (Peek() != ';') {
+            return;
+        }
+        while (Peek() == ';') {
+            ++FPos;
+            SkipWs();
+        }
+        const int c = Peek();
+        if (c < 0 || c == '.' || c == ']' || (FN3 && c == '}')) {
+            return;
+        }
+        ReadVerb(Frame(depth).Predicate);
+        ReadObjectList(depth);
+    }
+}
+
+// "verb ::= predicate | 'a'"; N3 adds "=" and "=>".
+void TTurtleParser::ReadVerb(TNode& node) {
+    SkipWs();
+    const int c = Peek();
+    if (c == '<') {
+        ReadIriRef(node);
+    } else if (FN3 && c == '=') {
+        if (PeekAt(1) == '>') {
+            FPos += 2;
+            SetIri(node, "http://www.w3.org/2000/10/swap/log#implies", "=>");
+        } else {
+            ++FPos;
+            SetIri(node, "http://www.w3.org/2002/07/owl#sameAs", "=");
+        }
+    } else {
+        ReadPrefixedNameOrKeyword(node, false, true);
+    }
+}
+
+// "objectList ::= object (',' object)*"
+void TTurtleParser::ReadObjectList(int depth) {
+    ReadObject(depth);
+    for (;;) {
+        SkipWs();
+        if (Peek() != ',') {
+            return;
+        }
+        ++FPos;
+        ReadObject(depth);
+    }
+}
+
+// "object ::= iri | BlankNode | collection | blankNodePropertyList | literal"
+void TTurtleParser::ReadObject(int depth) {
+    SkipWs();
+    TFrame& frame = Frame(depth);
+    const int c = Peek();
+    switch (c) {
+        case '<':
+            ReadIriRef(frame.Object);
+            break;
+        case '_':
+            ReadBlankNodeLabel(frame.Object);
+            break;
+        case '[':
+            ReadBlankNodePropertyList(depth);
+            return;
+        case '(':
+            ++FPos;
+            SkipWs();
+            if (Peek() == ')') {
+                ++FPos;
+                SetIri(frame.Object, std::string(kRdf) + "nil", "()");
+                break;
+            }
+            if (depth + 1 >= kMaxDepth) {
+                Fail("nesting is too deep");
+            }
+            NewBlankNode(frame.Object, "(");
+            Emit(frame.Subject, frame.Predicate, frame.Object);
+            Frame(depth + 1).Subject = frame.Object;
+            ReadCollection(depth + 1);
+            return;
+        case '"':
+        case '\'':
+            ReadLiteral(frame.Object);
+            break;
+        default:
+            if (IsDigit(c) || c == '+' || c == '-' || c == '.') {
+                ReadNumber(frame.Object);
+            } else {
+                ReadPrefixedNameOrKeyword(frame.Object, true, false);
+            }
+    }
+    Emit(frame.Subject, frame.Predicate, frame.Object);
+}
+
+// "blankNodePropertyList ::= '[' predicateObjectList ']'", "ANON ::= '[' WS* ']'"
+// The statement that refers to the node comes before the statements about it.
+void TTurtleParser::ReadBlankNodePropertyList(int depth) {
+    TFrame& frame = Frame(depth);
+    ++FPos;
+    SkipWs();
+    if (Peek() == ']') {
+        ++FPos;
+        NewBlankNode(frame.Object, "[]");
+        Emit(frame.Subject, frame.Predicate, frame.Object);
+        return;
+    }
+    if (depth + 1 >= kMaxDepth) {
+        Fail("nesting is too deep");
+    }
+    NewBlankNode(frame.Object, "[");
+    Emit(frame.Subject, frame.Predicate, frame.Object);
+    Frame(depth + 1).Subject = frame.Object;
+    ReadPredicateObjectList(depth + 1);
+    SkipWs();
+    Expect(']', "expected ']' to close the blank node");
+}
+
+// "collection ::= '(' object* ')'", entered after the first item was seen;
+// Frame(depth).Subject is the first list node.
+void TTurtleParser::ReadCollection(int depth) {
+    TFrame& frame = Frame(depth);
+    bool first = true;
+    for (;;) {
+        SkipWs();
+        if (Peek() == ')') {
+            ++FPos;
+            SetIri(frame.Predicate, std::string(kRdf) + "rest", "rdf:rest");
+            SetIri(frame.Object, std::string(kRdf) + "nil", "()");
+            Emit(frame.Subject, frame.Predicate, frame.Object);
+            return;
+        }
+        if (Peek() < 0) {
+            Fail("expected ')' to close the collection");
+        }
+        if (!first) {
+            SetIri(frame.Predicate, std::string(kRdf) + "rest", "rdf:rest");
+            NewBlankNode(frame.Object, "(");
+            Emit(frame.Subject, frame.Predicate, frame.Object);
+            std::swap(frame.Subject, frame.Object);
+        }
+        SetIri(frame.Predicate, std::string(kRdf) + "first", "rdf:first");
+        ReadObject(depth);
+        first = false;
+    }
+}
+
+// "IRIREF ::= '<' ([^#x00-#x20<>\"{}|^`\\] | UCHAR)* '>'", resolved against the base.
+void TTurtleParser::ReadIriRef(TNode& node) {
+    const std::size_t start = FPos;
+    ++FPos;
+    FScratch.clear();
+    for (;;) {
+        const int c = Peek();
+        if (c == '>') {
+            ++FPos;
+            break;
+        }
+        if (c == '\\') {
+            if (PeekAt(1) != 'u' && PeekAt(1) != 'U') {
+                Fail("expected \\u or \\U in the IRI");
+            }
+            const std::size_t before = FScratch.size();
+            ReadUChar(FScratch);
+            const auto decoded = static_cast<unsigned char>(FScratch[before]);
+            if (FScratch.size() == before + 1 && !IsIriChar(decoded)) {
+                Fail("expected a character allowed in an IRI");
+            }
+            continue;
+        }
+        if (!IsIriChar(c)) {
+            Fail(c < 0 ? "expected '>' to end the IRI" : "expected a character allowed in an IRI");
+        }
+        const std::size_t run_start = FPos;
+        while (FPos < FData.size() && IsIriChar(static_cast<unsigned char>(FData[FPos]))) {
+            ++FPos;
+        }
+        FScratch.append(FData, run_start, FPos - run_start);
+    }
+    node.Kind = TTermKind::Iri;
+    if (HasIriScheme(FScratch) && FScratch.find("/.") == std::string::npos) {
+        node.Value.assign(FScratch);
+    } else {
+        node.Value = ResolveIri(FBase, FScratch);
+    }
+    node.Datatype.clear();
+    node.Language.clear();
+    node.Text.assign(FData, start, FPos - start);
+}
+
+// "UCHAR ::= '\u' HEX HEX HEX HEX | '\U' HEX HEX HEX HEX HEX HEX HEX HEX"
+void TTurtleParser::ReadUChar(std::string& value) {
+    const std::size_t digits = PeekAt(1) == 'u' ? 4 : 8;
+    char32_t code_point = 0;
+    for (std::size_t index = 0; index < digits; ++index) {
+        const int digit = HexDigitValue(PeekAt(2 + index));
+        if (digit < 0) {
+            Fail("expected a hexadecimal digit in the escape");
+        }
+        code_point = (code_point << 4) | static_cast<char32_t>(digit);
+    }
+    if ((code_point >= 0xD800 && code_point <= 0xDFFF) || !AppendUtf8(value, code_point)) {
+        Fail("expected a Unicode scalar value in the escape");
+    }
+    FPos += 2 + digits;
+}
+
+// "PrefixedName ::= PNAME_LN | PNAME_NS", with 'a', 'true' and 'false'.
+void TTurtleParser::ReadPrefixedNameOrKeyword(TNode& node, bool allow_boolean, bool verb) {
+    const std::size_t start = FPos;
+    const std::string_view prefix = ReadPrefixName();
+    if (Peek() == ':') {
+        ReadPrefixedName(node, prefix, start);
+        return;
+    }
+    if (verb && prefix == "a") {
+        SetIri(node, std::string(kRdf) + "type", "a");
+        return;
+    }
+    if (allow_boolean && (prefix == "true" || prefix == "false")) {
+        node.Kind = TTermKind::Literal;
+        node.Value.assign(prefix);
+        node.Datatype.assign(kXsd).append("boolean");
+        node.Language.clear();
+        node.Text.assign(prefix);
+        return;
+    }
+    FPos = start;
+    Fail(verb            ? "expected a predicate"
+         : allow_boolean ? "expected an object"
+                         : "expected a subject");
+}
+
+// "PNAME_LN ::= PNAME_NS PN_LOCAL", at the ':' after the prefix.
+void TTurtleParser::ReadPrefixedName(TNode& node, std::string_view prefix, std::size_t start) {
+    const auto found = FPrefixMap.find(std::string(prefix));
+    if (found == FPrefixMap.end()) {
+        Fail("expected a declared prefix");
+    }
+    ++FPos;
+    node.Kind = TTermKind::Iri;
+    node.Value.assign(found->second);
+    if (ReadNameChar(&node.Value, true, true)) {
+        while (ReadNameChar(&node.Value, false, true)) {
+        }
+    }
+    node.Datatype.clear();
+    node.Language.clear();
+    node.Text.assign(FData, start, FPos - start);
+}
+
+// "BLANK_NODE_LABEL ::= '_:' (PN_CHARS_U | [0-9]) ((PN_CHARS | '.')* PN_CHARS)?"
+void TTurtleParser::ReadBlankNodeLabel(TNode& node) {
+    const std::size_t start = FPos;
+    if (PeekAt(1) != ':') {
+        Fail("expected ':' after '_'");
+    }
+    FPos += 2;
+    const std::size_t label_start = FPos;
+    if (IsDigit(Peek())) {
+        ++FPos;
+    } else if (!ReadNameChar(nullptr, true, false) && !(Peek() == '_' && ++FPos)) {
+        Fail("expected a blank node label");
+    }
+    while (ReadNameChar(nullptr, false, false)) {
+    }
+    node.Kind = TTermKind::BlankNode;
+    const char lead = FData[label_start];
+    node.Value.assign(lead == 'g' || lead == 'u' ? "_:u" : "_:");
+    node.Value.append(FData, label_start, FPos - label_start);
+    node.Datatype.clear();
+    node.Language.clear();
+    node.Text.assign(FData, start, FPos - start);
+}
+
+// "RDFLiteral ::= String (LANGTAG | '^^' iri)?"
+void TTurtleParser::ReadLiteral(TNode& node) {
+    const std::size_t start = FPos;
+    node.Kind = TTermKind::Literal;
+    node.Value.clear();
+    node.Datatype.clear();
+    node.Language.clear();
+    ReadString(node.Value);
+    if (Peek() == '@') {
+        ++FPos;
+        const std::size_t tag_start = FPos;
+        bool subtag_start = true;
+        for (int c = Peek();; c = Peek()) {
+            const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+            if (letter || (IsDigit(c) && FPos != tag_start)) {
+                subtag_start = false;
+            } else if (c == '-' && !subtag_start) {
+                subtag_start = true;
+            } else {
+                break;
+            }
+            ++FPos;
+        }
+        if (FPos == tag_start || subtag_start) {
+            Fail("expected a language tag after '@'");
+        }
+        node.Language.assign(FData, tag_start, FPos - tag_start);
+    } else if (Peek() == '^' && PeekAt(1) == '^') {
+        FPos += 2;
+        TNode datatype;
+        if (Peek() == '<') {
+            ReadIriRef(datatype);
+        } else {
+            ReadPrefixedNameOrKeyword(datatype, false, false);
+        }
+        node.Datatype = std::move(datatype.Value);
+    }
+    node.Text.assign(FData, start, FPos - start);
+}
+
+// The four string forms: '"', "'", '"""' and "'''", with ECHAR and UCHAR.
+void TTurtleParser::ReadString(std::string& value) {
+    const int quote = Peek();
+    const bool is_long = PeekAt(1) == quote && PeekAt(2) == quote;
+    FPos += is_long ? 3 : 1;
+    for (;;) {
+        const int c = Peek();
+        if (c < 0) {
+            Fail("expected the closing quote of the string");
+        }
+        if (c == quote) {
+            if (!is_long) {
+                ++FPos;
+                return;
+            }
+            if (PeekAt(1) == quote && PeekAt(2) == quote) {
+                // A long string may end in one or two quotes of its own.
+                while (PeekAt(3) == quote) {
+                    value.push_back(static_cast<char>(quote));
+                    ++FPos;
+                }
+                FPos += 3;
+                return;
+            }
+        } else if (c == '\\') {
+            const int escape = PeekAt(1);
+            if (escape == 'u' || escape == 'U') {
+                ReadUChar(value);
+                continue;
+            }
+            static constexpr std::string_view kFrom = "tbnrf\"'\\";
+            static constexpr std::string_view kTo = "\t\b\n\r\f\"'\\";
+            const std::size_t index =
+                escape < 0 ? std::string_view::npos : kFrom.find(static_cast<char>(escape));
+            if (index == std::string_view::npos) {
+                Fail("expected an escape sequence after '\\'");
+            }
+            value.push_back(kTo[index]);
+            FPos += 2;
+            continue;
+        } else if (!is_long && (c == '\n' || c == '\r')) {
+            Fail("expected the closing quote before the line break");
+        }
+        value.push_back(static_cast<char>(c));
+        ++FPos;
+    }
+}
+
+// "NumericLiteral ::= INTEGER | DECIMAL | DOUBLE"
+void TTurtleParser::ReadNumber(TNode& node) {
+    const std::size_t start = FPos;
+    if (Peek() == '+' || Peek() == '-') {
+        ++FPos;
+    }
+    bool digits = false;
+    while (IsDigit(Peek())) {
+        ++FPos;
+        digits = true;
+    }
+    std::string_view type = "integer";
+    if (Peek() == '.' && (IsDigit(PeekAt(1)) || (digits && (PeekAt(1) | 0x20) == 'e'))) {
+        ++FPos;
+        type = "decimal";
+        while (IsDigit(Peek())) {
+            ++FPos;
+            digits = true;
+        }
+    }
+    if (!digits) {
+        Fail("expected a number");
+    }
+    if ((Peek() | 0x20) == 'e') {
+        ++FPos;
+        if (Peek() == '+' || Peek() == '-') {
+            ++FPos;
+        }
+        if (!IsDigit(Peek())) {
+            Fail("expected the digits of the exponent");
+        }
+        while (IsDigit(Peek())) {
+            ++FPos;
+        }
+        type = "double";
+    }
+    node.Kind = TTermKind::Literal;
+    node.Value.assign(FData, start, FPos - start);
+    node.Datatype.assign(kXsd).append(type);
+    node.Language.clear();
+    node.Text.assign(node.Value);
+}
+
+std::int64_t ParseTurtleFile(const std::string& file_name, std::string_view base,
+                             TStatementSink& sink) {
+    TTurtleParser parser(sink);
+    parser.SetBase(base);
+    parser.OpenFile(file_name);
+    return parser.ReadAll();
+}
+
+std::int64_t ParseN3File(const std::string& file_name, std::string_view base,
+                         TStatementSink& sink) {
+    TTurtleParser parser(sink, true);
+    parser.SetBase(base);
+    parser.OpenFile(file_name);
+    return parser.ReadAll();
+}
+
+}  // namespace trivanta
