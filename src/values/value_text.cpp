@@ -1,0 +1,90 @@
+#include "values/value_text.h"
+
+namespace trivanta {
+namespace {
+
+char UpperChar(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char LowerChar(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '\0';
+}
+
+}  // namespace
+
+std::string UpperAscii(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        c = UpperChar(c);
+    }
+    return result;
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        c = LowerChar(c);
+    }
+    return result;
+}
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t index = 0; index < a.size(); ++index) {
+        if (UpperChar(a[index]) != UpperChar(b[index])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string_view TrimView(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string Trim(std::string_view text) {
+    return std::string(TrimView(text));
+}
+
+std::string Dequote(std::string_view text, char quote) {
+    if (text.empty() || text.front() != quote) {
+        return std::string(text);
+    }
+    std::string result;
+    for (std::size_t index = 1; index < text.size(); ++index) {
+        if (text[index] != quote) {
+            result += text[index];
+        } else if (index + 1 < text.size() && text[index + 1] == quote) {
+            result += quote;
+            ++index;
+        } else {
+            return result;
+        }
+    }
+    return std::string(text);
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    std::string result;
+    std::size_t start = 0;
+    for (std::size_t pos = text.find(from); !from.empty() && pos != std::string_view::npos;
+         pos = text.find(from, start)) {
+        result.append(text.substr(start, pos - start)).append(to);
+        start = pos + from.size();
+    }
+    result.append(text.substr(start));
+    return result;
+}
+
+}  // namespace trivanta
