@@ -1,20 +1,8 @@
 #include "app/cmdline_processor.h"
 
-#include "platform/ini_file.h"
+#include "platform/strings.h"
 
 namespace trivanta {
-namespace {
-
-std::string TrimBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-}  // namespace
-
 TCmdLineProcessor::TCmdLineProcessor(std::vector<std::string> arguments)
     : FArguments(std::move(arguments)), FLogger(TLog::GetLogger(TLog::kCmdLine)) {}
 
@@ -46,7 +34,7 @@ std::string TCmdLineProcessor::GetValue(const std::string& name) const {
     for (const auto& argument : FArguments) {
         const auto equals = argument.find('=');
         if (equals != std::string::npos && SameTextIgnoringCase(argument.substr(0, equals), name)) {
-            return TrimBlanks(argument.substr(equals + 1));
+            return Trim(argument.substr(equals + 1));
         }
     }
     return {};

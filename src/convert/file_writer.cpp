@@ -3,20 +3,10 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/strings.h"
 #include "platform/text_encoding.h"
 
 namespace trivanta {
-namespace {
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (std::size_t pos = text.find(from); pos != std::string::npos;
-         pos = text.find(from, pos + to.size())) {
-        text.replace(pos, from.size(), to);
-    }
-}
-
-}  // namespace
-
 std::string EncodeForFile(const std::string& encoding, const std::string& text) {
     if (encoding == kEncodingAnsi) {
         return Utf8ToWindows1252(text);
@@ -125,11 +115,10 @@ void TTxtWriter::SetValue(int column, const std::string& value) {
     } else {
         std::string text = value;
         if (FQuoteChar == "\"") {
-            ReplaceAll(text, "\"", "\"\"");
+            text = ReplaceAll(text, "\"", "\"\"");
         }
         if (FReplaceLineBreaks) {
-            ReplaceAll(text, "\r", " ");
-            ReplaceAll(text, "\n", "");
+            text = ReplaceAll(ReplaceAll(text, "\r", " "), "\n", "");
         }
         FLine += FQuoteChar + text + FQuoteChar;
     }

@@ -1,8 +1,8 @@
 #include "convert/filter_readers.h"
 
 #include <algorithm>
-#include <charconv>
-#include <stdexcept>
+
+#include "platform/strings.h"
 
 namespace trivanta {
 
@@ -15,13 +15,7 @@ TPartColumnDataReader::TPartColumnDataReader(TDataReader& inner,
     : TFilterDataReader(inner), FColumnMap(std::move(column_map)) {}
 
 int TPartColumnDataReader::InnerColumn(int column) const {
-    const std::string& entry = FColumnMap.at(static_cast<std::size_t>(column));
-    int index = 0;
-    const auto [end, error] = std::from_chars(entry.data(), entry.data() + entry.size(), index);
-    if (error != std::errc() || end != entry.data() + entry.size()) {
-        throw std::runtime_error("'" + entry + "' is not a valid integer value");
-    }
-    return index;
+    return StrToInt(FColumnMap.at(static_cast<std::size_t>(column)));
 }
 
 std::string TPartColumnDataReader::GetColumnName(int column) {

@@ -8,6 +8,7 @@
 #include "convert/record_loop_item.h"
 #include "platform/config.h"
 #include "platform/log.h"
+#include "platform/strings.h"
 #include "platform/text_encoding.h"
 
 namespace trivanta {
@@ -18,14 +19,6 @@ constexpr int kMaxWriteErrorDetails = 20;
 
 void Trace(const std::string& step) {
     GlobalLog().Debug(step);
-}
-
-std::string TrimBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 }  // namespace
@@ -179,7 +172,7 @@ void TGridDataConverter::OnBatchWriteError(const std::exception& error) {
 std::string TGridDataConverter::DescribeRowValues() {
     std::string text;
     for (int column = 0; column < FColumnCount; ++column) {
-        const std::string value = TrimBlanks(FReader->GetValue(column));
+        const std::string value = Trim(FReader->GetValue(column));
         text += "Col: " + std::to_string(column) + "  Value: " + value +
                 "  Length: " + std::to_string(CodePointCount(value)) + "\r\n";
     }

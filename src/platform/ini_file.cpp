@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <stdexcept>
 
 #include "platform/files.h"
@@ -11,19 +10,8 @@
 namespace trivanta {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-    const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && is_blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && is_blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 std::string DecodeStoredValue(std::string_view raw) {
-    raw = Trim(raw);
+    raw = TrimView(raw);
     if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
         raw = raw.substr(1, raw.size() - 2);
     }
@@ -39,15 +27,8 @@ std::string EncodeStoredValue(std::string_view value) {
 
 }  // namespace
 
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool ParseBoolText(std::string_view text, bool default_value) {
-    text = Trim(text);
+    text = TrimView(text);
     for (const char* word : {"1", "-1", "true", "yes", "y", "on"}) {
         if (SameTextIgnoringCase(text, word)) {
             return true;
@@ -87,9 +68,9 @@ void TIniFile::SetText(std::string_view bytes) {
             line.remove_suffix(1);
         }
         start = end + 1;
-        const std::string_view trimmed = Trim(line);
+        const std::string_view trimmed = TrimView(line);
         if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
-            FSections.push_back({std::string(Trim(trimmed.substr(1, trimmed.size() - 2))), {}});
+            FSections.push_back({std::string(TrimView(trimmed.substr(1, trimmed.size() - 2))), {}});
             target = &FSections.back().lines;
             continue;
         }
@@ -99,7 +80,7 @@ void TIniFile::SetText(std::string_view bytes) {
             target->push_back({std::string(line), {}, {}});
         } else {
             target->push_back({{},
-                               std::string(Trim(line.substr(0, equals))),
+                               std::string(TrimView(line.substr(0, equals))),
                                DecodeStoredValue(line.substr(equals + 1))});
         }
     }
@@ -158,12 +139,8 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 std::int64_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
                                    std::int64_t default_value) const {
     const std::string text = ReadString(section, key);
-    std::string_view digits = Trim(text);
     std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return error == std::errc() && end == digits.data() + digits.size() && !digits.empty()
-               ? value
-               : default_value;
+    return TryStrToInt64(text, value) ? value : default_value;
 }
 
 bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool default_value) const {
@@ -184,7 +161,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
         // New keys go after the last key, before trailing blank lines.
         auto position = target.lines.end();
         while (position != target.lines.begin() && std::prev(position)->key.empty() &&
-               Trim(std::prev(position)->text).empty()) {
+               TrimView(std::prev(position)->text).empty()) {
             --position;
         }
         target.lines.insert(position, {{}, std::string(key), std::string(value)});

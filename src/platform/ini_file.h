@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/strings.h"
+
 namespace trivanta {
 
 // An INI file held in memory with its layout: sections and keys keep their
@@ -71,7 +73,6 @@ class TIniFile {
     bool FModified = false;
 };
 
-bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 // Lenient boolean reading: "1", "-1", "true", "yes", "y", "on" are true.
 bool ParseBoolText(std::string_view text, bool default_value);
 
