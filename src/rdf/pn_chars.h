@@ -10,8 +10,6 @@ namespace trivanta {
 
 // Decodes one UTF-8 sequence at `pos`; 0 when the bytes do not form one.
 std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& code_point);
-// Appends the code point as UTF-8; false for values beyond U+10FFFF.
-bool AppendUtf8(std::string& out, char32_t code_point);
 
 // "PN_CHARS_BASE ::= [A-Z] | [a-z] | [#x00C0-#x00D6] | ..."
 bool IsPnCharsBase(char32_t c);

@@ -202,22 +202,19 @@ TTurtleStep TTurtleParser::ReadStatement() {
     if (Peek() < 0) {
         return TTurtleStep::End;
     }
-    FStatementStart = FPos;
     try {
         if (Peek() == '@') {
             ReadDirective();
             return TTurtleStep::Directive;
         }
-        if (SameWordIgnoringCase(FData.substr(FPos, std::min<std::size_t>(6, FData.size() - FPos)),
-                                 "prefix") ||
-            SameWordIgnoringCase(FData.substr(FPos, std::min<std::size_t>(4, FData.size() - FPos)),
-                                 "base")) {
-            const bool is_prefix = (FData[FPos] | 0x20) == 'p';
-            const int after = PeekAt(is_prefix ? 6 : 4);
-            if (IsWs(after) || (is_prefix && after == ':' && false) || after == '<') {
-                ReadSparqlDirective(is_prefix);
-                return TTurtleStep::Directive;
-            }
+        Fill(7);
+        const std::string_view ahead = std::string_view(FData).substr(FPos, 7);
+        const bool is_prefix = SameWordIgnoringCase(ahead.substr(0, 6), "prefix");
+        const bool is_base = SameWordIgnoringCase(ahead.substr(0, 4), "base");
+        if ((is_prefix || is_base) && ahead.size() > (is_prefix ? 6u : 4u) &&
+            (IsWs(ahead[is_prefix ? 6 : 4]) || ahead[is_prefix ? 6 : 4] == '<')) {
+            ReadSparqlDirective(is_prefix);
+            return TTurtleStep::Directive;
         }
         ReadTriples();
         SkipWs();
@@ -670,9 +667,10 @@ void TTurtleParser::ReadUChar(std::string& value) {
         }
         code_point = (code_point << 4) | static_cast<char32_t>(digit);
     }
-    if ((code_point >= 0xD800 && code_point <= 0xDFFF) || !AppendUtf8(value, code_point)) {
+    if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) {
         Fail("expected a Unicode scalar value in the escape");
     }
+    AppendUtf8(value, code_point);
     FPos += 2 + digits;
 }
 
@@ -728,9 +726,9 @@ void TTurtleParser::ReadBlankNodeLabel(TNode& node) {
     }
     FPos += 2;
     const std::size_t label_start = FPos;
-    if (IsDigit(Peek())) {
+    if (IsDigit(Peek()) || Peek() == '_') {
         ++FPos;
-    } else if (!ReadNameChar(nullptr, true, false) && !(Peek() == '_' && ++FPos)) {
+    } else if (!ReadNameChar(nullptr, true, false)) {
         Fail("expected a blank node label");
     }
     while (ReadNameChar(nullptr, false, false)) {
@@ -755,19 +753,22 @@ void TTurtleParser::ReadLiteral(TNode& node) {
     if (Peek() == '@') {
         ++FPos;
         const std::size_t tag_start = FPos;
-        bool subtag_start = true;
+        // "LANGTAG ::= '@' [a-zA-Z]+ ('-' [a-zA-Z0-9]+)*"
+        std::size_t subtag_length = 0;
+        bool first_subtag = true;
         for (int c = Peek();; c = Peek()) {
-            const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-            if (letter || (IsDigit(c) && FPos != tag_start)) {
-                subtag_start = false;
-            } else if (c == '-' && !subtag_start) {
-                subtag_start = true;
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            if (letter || (IsDigit(c) && !first_subtag)) {
+                ++subtag_length;
+            } else if (c == '-' && subtag_length > 0) {
+                first_subtag = false;
+                subtag_length = 0;
             } else {
                 break;
             }
             ++FPos;
         }
-        if (FPos == tag_start || subtag_start) {
+        if (subtag_length == 0) {
             Fail("expected a language tag after '@'");
         }
         node.Language.assign(FData, tag_start, FPos - tag_start);
@@ -800,11 +801,6 @@ void TTurtleParser::ReadString(std::string& value) {
                 return;
             }
             if (PeekAt(1) == quote && PeekAt(2) == quote) {
-                // A long string may end in one or two quotes of its own.
-                while (PeekAt(3) == quote) {
-                    value.push_back(static_cast<char>(quote));
-                    ++FPos;
-                }
                 FPos += 3;
                 return;
             }

@@ -110,7 +110,6 @@ class TTurtleParser {
     int FHandle = -1;
     std::string FData;
     std::size_t FPos = 0;
-    std::size_t FStatementStart = 0;
     bool FEof = true;
     std::int64_t FLineBase = 0;  // line breaks before FData[0]
     std::string FDocumentBase;
