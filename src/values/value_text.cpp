@@ -9,9 +9,6 @@ char UpperChar(char c) {
 char LowerChar(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '\0';
-}
 
 }  // namespace
 
@@ -43,20 +40,6 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string_view TrimView(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-std::string Trim(std::string_view text) {
-    return std::string(TrimView(text));
-}
-
 std::string Dequote(std::string_view text, char quote) {
     if (text.empty() || text.front() != quote) {
         return std::string(text);
@@ -73,18 +56,6 @@ std::string Dequote(std::string_view text, char quote) {
         }
     }
     return std::string(text);
-}
-
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    std::string result;
-    std::size_t start = 0;
-    for (std::size_t pos = text.find(from); !from.empty() && pos != std::string_view::npos;
-         pos = text.find(from, start)) {
-        result.append(text.substr(start, pos - start)).append(to);
-        start = pos + from.size();
-    }
-    result.append(text.substr(start));
-    return result;
 }
 
 }  // namespace trivanta
