@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "rdf/line_loaders.h"
 #include "rdf/rdf_text.h"
+#include "rdf/turtle_loader.h"
 
 namespace trivanta {
 namespace {
@@ -15,15 +16,27 @@ std::unique_ptr<TRdfLoader> Create() {
     return std::make_unique<TLoader>();
 }
 
-// Turtle/N3, RDF/XML and JSON-LD take their loaders here when they arrive.
+std::unique_ptr<TRdfLoader> CreateN3Loader() {
+    return std::make_unique<TTurtleLoader>(true);
+}
+
+// The line syntaxes have no relative IRIs.
+std::int64_t ParseNTriples(const std::string& file_name, std::string_view, TStatementSink& sink) {
+    return ParseNTriplesFile(file_name, sink);
+}
+std::int64_t ParseNQuads(const std::string& file_name, std::string_view, TStatementSink& sink) {
+    return ParseNQuadsFile(file_name, sink);
+}
+
+// RDF/XML and JSON-LD take their loaders here when they arrive.
 const std::array<TRdfSyntax, 9> kSyntaxes = {{
     {"xml", "rdf;rdfs;owl;xml", nullptr, nullptr},
-    {"n3", "n3", nullptr, nullptr},
-    {"turtle", "ttl", nullptr, nullptr},
-    {"ntriples", "nt;ntriples", Create<TNtLoader>, ParseNTriplesFile},
+    {"n3", "n3", CreateN3Loader, ParseN3File},
+    {"turtle", "ttl", Create<TTurtleLoader>, ParseTurtleFile},
+    {"ntriples", "nt;ntriples", Create<TNtLoader>, ParseNTriples},
     {"trix", "trix", nullptr, nullptr},
     {"rdfa", "xhtml;html;svg", nullptr, nullptr},
-    {"nquads", "nq", Create<TNqLoader>, ParseNQuadsFile},
+    {"nquads", "nq", Create<TNqLoader>, ParseNQuads},
     {"trig", "trig", nullptr, nullptr},
     {"jsonld", "jsonld;json", nullptr, nullptr},
 }};

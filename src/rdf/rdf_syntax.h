@@ -19,8 +19,10 @@ struct TRdfSyntax {
     std::string_view Extensions;  // ";"-separated, lower case, without dots
     // Null where the syntax is known but not read.
     std::unique_ptr<TRdfLoader> (*CreateLoader)();
-    // Parses a whole file into a sink; the statement count. Null as above.
-    std::int64_t (*Parse)(const std::string& file_name, TStatementSink& sink);
+    // Parses a whole file into a sink; the statement count. Relative IRIs
+    // resolve against the base where the syntax has them. Null as above.
+    std::int64_t (*Parse)(const std::string& file_name, std::string_view base,
+                          TStatementSink& sink);
 };
 
 std::span<const TRdfSyntax> RdfSyntaxes();

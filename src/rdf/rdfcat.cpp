@@ -23,9 +23,10 @@ class TStderrAppender : public trivanta::TLogAppender {
 
 int Usage() {
     std::fputs(
-        "Usage: rdfcat [--syntax NAME] FILE\n"
+        "Usage: rdfcat [--syntax NAME] [--base IRI] FILE\n"
         "Prints the statements of FILE as canonical N-Triples (N-Quads when a statement\n"
         "has a graph). The syntax follows the extension unless --syntax names it.\n"
+        "Relative IRIs of Turtle and RDF/XML resolve against --base IRI.\n"
         "Malformed statements are reported on standard error and skipped; the exit\n"
         "code is 1 when there were any.\n",
         stderr);
@@ -36,11 +37,14 @@ int Usage() {
 
 int main(int argc, char** argv) {
     std::string syntax_name;
+    std::string base;
     std::string file_name;
     for (int index = 1; index < argc; ++index) {
         const std::string_view argument = argv[index];
         if (argument == "--syntax" && index + 1 < argc) {
             syntax_name = argv[++index];
+        } else if (argument == "--base" && index + 1 < argc) {
+            base = argv[++index];
         } else if (argument == "--help" || argument.starts_with("-") || !file_name.empty()) {
             return Usage();
         } else {
@@ -61,7 +65,7 @@ int main(int argc, char** argv) {
             throw std::runtime_error("Not supported RDF format");
         }
         trivanta::TNTriplesWriter writer(stdout);
-        syntax->Parse(file_name, writer);
+        syntax->Parse(file_name, base, writer);
         writer.Flush();
         trivanta::GlobalLog().RemoveAppender(&appender);
         return writer.Errors() > 0 ? 1 : 0;

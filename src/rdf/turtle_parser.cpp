@@ -233,6 +233,11 @@ TTurtleStep TTurtleParser::ReadStatement() {
     }
 }
 
+bool TTurtleParser::AtEnd() {
+    SkipWs();
+    return Peek() < 0;
+}
+
 std::int64_t TTurtleParser::ReadAll() {
     while (ReadStatement() != TTurtleStep::End) {
     }

@@ -44,6 +44,8 @@ class TTurtleParser {
     // Reads to the end; the number of statements handed to the sink.
     std::int64_t ReadAll();
 
+    // True when only blanks and comments remain.
+    bool AtEnd();
     // The line the parser stands on, from 1.
     std::int64_t LineNo() const;
     std::int64_t StatementCount() const { return FEmitted; }

@@ -1,0 +1,65 @@
+#include "rdf/turtle_loader.h"
+
+#include <cmath>
+
+#include "rdf/text_reader.h"
+
+namespace trivanta {
+
+void TTurtleLoader::CreateParts() {
+    FSink = std::make_unique<TTurtleRowSink>(*FTriples, *FClassTypes, *FPrefixes);
+    FParser = std::make_unique<TTurtleParser>(*FSink, FN3);
+}
+
+// The row count of a file read in chunks is estimated from the first one:
+// its rows per line, times the lines of the file.
+void TTurtleLoader::LoadFirst() {
+    CreateParts();
+    FParser->OpenFile(FFileName);
+    LoadStatements(FLoadAll ? -1 : kChunkStatements);
+    const std::int64_t rows = FSink->RowCount();
+    if (FParser->AtEnd()) {
+        FLineCount = rows;
+        return;
+    }
+    const std::int64_t lines_read = FParser->LineNo();
+    const std::int64_t file_lines = TFileLineCountCache::GetLineCount(FFileName);
+    FLineCount = lines_read <= 0
+                     ? 0
+                     : std::llround(static_cast<double>(file_lines) /
+                                    static_cast<double>(lines_read) * static_cast<double>(rows));
+}
+
+void TTurtleLoader::LoadNext() {
+    FTriples->Clear();
+    LoadStatements(kChunkStatements);
+}
+
+void TTurtleLoader::Restart() {
+    FParser->Restart();
+    FSink->Reset();
+    LoadNext();
+}
+
+std::int64_t TTurtleLoader::LoadStatements(std::int64_t limit) {
+    std::int64_t count = 0;
+    FTriples->BeginBatch();
+    try {
+        while (limit < 0 || count < limit) {
+            const TTurtleStep step = FParser->ReadStatement();
+            if (step == TTurtleStep::End) {
+                break;
+            }
+            if (step != TTurtleStep::Directive) {
+                ++count;
+            }
+        }
+    } catch (...) {
+        FTriples->CommitBatch();
+        throw;
+    }
+    FTriples->CommitBatch();
+    return count;
+}
+
+}  // namespace trivanta
