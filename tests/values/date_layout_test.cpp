@@ -194,18 +194,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(DateDetect, PreTestAgreesWithTryingEveryLayout) {
-    // Texts built from the characters dates are made of, many of them near misses.
-    const std::string alphabet = "0123456789/-.: TZ,_+APM";
-    std::uint32_t seed = 12345;
+    // Near misses: every character of dates of many shapes replaced in turn
+    // by each character dates are made of, then the same with it removed.
+    const std::string alphabet = "0123456789/-.: TZ,_+APMG\"(";
+    const char* bases[] = {"05/MAR/2021:10:20:30 +0800",
+                           "MAR 5 2021 10:20PM",
+                           "2021-03-05 10:20:30.123456+08:00",
+                           "FRI, 05 MAR 2021 10:20:30 +0000",
+                           "FRI MAR 05 2021 10:20:30 GMT+0800",
+                           "2021_03_05 10_20_30",
+                           "05.03.2021. 10:20:30",
+                           "44260.5",
+                           "ISODATE(\"2021\")",
+                           "2021/03/05 PM 10:20:30",
+                           "20210305102030"};
     const auto& table = TDateLayoutTable::Instance();
-    for (int round = 0; round < 20000; ++round) {
-        std::string text;
-        const int length = 1 + round % 24;
-        for (int pos = 0; pos < length; ++pos) {
-            seed = seed * 1103515245u + 12345u;
-            text += alphabet[(seed >> 16) % alphabet.size()];
+    for (const std::string base : bases) {
+        for (std::size_t pos = 0; pos < base.size(); ++pos) {
+            std::string text = base;
+            for (char c : alphabet) {
+                text[pos] = c;
+                ASSERT_EQ(table.FirstMatch(text), table.FirstMatchByTryingAll(text)) << text;
+            }
+            text.erase(pos, 1);
+            ASSERT_EQ(table.FirstMatch(text), table.FirstMatchByTryingAll(text)) << text;
         }
-        ASSERT_EQ(table.FirstMatch(text), table.FirstMatchByTryingAll(text)) << text;
     }
 }
 
