@@ -155,6 +155,18 @@ void TCollectingSink::AddError(const TParseError& error) {
     Errors.push_back(error.ToString());
 }
 
+std::vector<std::string> TableRows(TTripleTable& triples) {
+    std::vector<std::string> rows;
+    TSqlQuery query(triples.Database());
+    query.Open(
+        "select subject || '|' || predicate || '|' || object || '|' || object_datatype "
+        "from t_spo");
+    for (; query.HasRow(); query.Next()) {
+        rows.emplace_back(query.ColumnText(0));
+    }
+    return rows;
+}
+
 std::vector<TTermTriple> ReadNTriples(const std::string& file_name) {
     TCollectingSink sink;
     ParseNTriplesFile(file_name, sink);

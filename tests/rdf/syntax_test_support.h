@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rdf/statement.h"
+#include "rdf/triple_table.h"
 
 // What the syntax tests share: a sink that keeps statements as canonical
 // N-Triples terms, a graph comparison that lets blank-node labels differ,
@@ -33,6 +34,9 @@ std::vector<TTermTriple> ReadNTriples(const std::string& file_name);
 // tells the first difference otherwise.
 bool SameGraph(std::vector<TTermTriple> actual, std::vector<TTermTriple> expected,
                std::string& why);
+
+// The rows of `t_spo` as "subject|predicate|object|object_datatype".
+std::vector<std::string> TableRows(TTripleTable& triples);
 
 enum class TManifestKind { PositiveSyntax, NegativeSyntax, Evaluation, NegativeEvaluation };
 

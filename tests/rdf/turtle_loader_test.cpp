@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "rdf/rdf_file_struct.h"
+#include "rdf/turtle_loader.h"
+#include "support/test_support.h"
+#include "syntax_test_support.h"
+
+namespace trivanta {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+const std::string kEx = "@prefix ex: <http://ex/> .\n";
+const std::string kRdf = "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n";
+const std::string kRdfs = "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n";
+
+struct TTurtleCase {
+    std::string Name;
+    std::string Text;
+    Texts Rows;
+    Texts Classes;
+};
+
+class TurtleRows : public ::testing::TestWithParam<TTurtleCase> {};
+
+TEST_P(TurtleRows, FollowTheTurtleConventions) {
+    testing::TTempDir dir;
+    TRdfFileStruct file;
+    file.LoadFile(dir.Write("data.ttl", GetParam().Text));
+    EXPECT_EQ(testing::TableRows(file.Triples()), GetParam().Rows);
+    EXPECT_EQ(file.ClassTypes().Items(), GetParam().Classes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TurtleRows,
+    ::testing::Values(
+        // The line shapes the conventions were made for.
+        TTurtleCase{"PairsOnFollowingLines",
+                    kEx + "ex:alice ex:name \"Alice\" ;\n    ex:age 42 ;\n    ex:knows ex:bob .\n",
+                    {"http://ex/alice|ex_name|Alice|", "http://ex/alice|ex_age|42|",
+                     "http://ex/alice|ex_knows|ex:bob|"},
+                    {}},
+        TTurtleCase{"KeywordAListsTheClassOnce",
+                    "<http://ex/a> a <http://ex/C> .\n<http://ex/b> a <http://ex/C> .\n",
+                    {"http://ex/a|a|http://ex/C|", "http://ex/b|a|http://ex/C|"},
+                    {"http://ex/C"}},
+        TTurtleCase{"TypeLocalNameListsTheClass",
+                    kEx + "ex:a <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> ex:C .\n",
+                    {"http://ex/a|type|ex:C|"},
+                    {"ex:C"}},
+        TTurtleCase{"PrefixedRdfTypeIsAnOrdinaryRow",
+                    kEx + kRdf + "ex:a rdf:type ex:C .\n",
+                    {"http://ex/a|rdf_type|ex:C|"},
+                    {}},
+        TTurtleCase{"LanguageTagJoinsThePredicate",
+                    kEx + kRdfs + "ex:a rdfs:label \"A\"@en ,\n    \"B\"@en .\n",
+                    {"http://ex/a|rdfs_label_en|A|en", "http://ex/a|rdfs_label_en|B|en"},
+                    {}},
+        TTurtleCase{
+            "NestedBlockNamesItsPredicates",
+            kEx + "ex:s ex:address [\n    ex:city \"Paris\" ;\n    ex:zip \"75001\"\n] .\n",
+            {"http://ex/s|ex_address_ex_city|Paris|", "http://ex/s|ex_address_ex_zip|75001|"},
+            {}},
+        TTurtleCase{"CommentsOnly", "# one\n# two\n", {}, {}},
+        // Shapes the line rules lose or corrupt.
+        TTurtleCase{
+            "SeveralPredicatesOnOneLine",
+            kEx + "ex:s ex:p 1 ; ex:q \"a;b, c. #d @e\" , \"f\" .\n",
+            {"http://ex/s|ex_p|1|", "http://ex/s|ex_q|a;b, c. #d @e|", "http://ex/s|ex_q|f|"},
+            {}},
+        TTurtleCase{"LongLiteralOverLines",
+                    kEx + "ex:s ex:p \"\"\"one .\n\"two\" ;\n# three\"\"\" ; ex:q 'x\\'y' .\n",
+                    {"http://ex/s|ex_p|one .\n\"two\" ;\n# three|", "http://ex/s|ex_q|x'y|"},
+                    {}},
+        TTurtleCase{
+            "DeepNesting",
+            kEx + "ex:s ex:a [ ex:b [ ex:c 1 ] ; ex:d 2 ] ; ex:e 3 .\n",
+            {"http://ex/s|ex_a_ex_b_ex_c|1|", "http://ex/s|ex_a_ex_d|2|", "http://ex/s|ex_e|3|"},
+            {}},
+        TTurtleCase{"CollectionMembersAreAnObjectList",
+                    kEx + "ex:s ex:list ( 1 \"two\"@en [ ex:n 3 ] ( 4 ) ) .\n",
+                    {"http://ex/s|ex_list|1|", "http://ex/s|ex_list_en|two|en",
+                     "http://ex/s|ex_list_ex_n|3|", "http://ex/s|ex_list|4|"},
+                    {}},
+        TTurtleCase{"EmptyBlankNodeAndCollection",
+                    kEx + "ex:s ex:p [] ; ex:q () .\n",
+                    {"http://ex/s|ex_p|_:g0|",
+                     "http://ex/s|ex_q|http://www.w3.org/1999/02/22-rdf-syntax-ns#nil|"},
+                    {}},
+        TTurtleCase{"DatatypeAsWritten",
+                    kEx + "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n"
+                          "ex:s ex:d \"2020-01-01\"^^xsd:date ; ex:e \"1\"^^<http://ex/t> .\n",
+                    {"http://ex/s|ex_d|2020-01-01|xsd:date", "http://ex/s|ex_e|1|http://ex/t"},
+                    {}},
+        TTurtleCase{"EmptyPrefixSubjectIsExpanded",
+                    "@prefix : <http://ex/> .\n:alice :knows :bob .\n",
+                    {"http://ex/alice|knows|:bob|"},
+                    {}},
+        TTurtleCase{
+            "BaseResolvesRelativeIris",
+            "@base <http://ex/dir/> .\n<s> <p> <../o> .\nBASE <http://other/>\n<t> <p> 1 .\n",
+            {"http://ex/dir/s|p|http://ex/o|", "http://other/t|p|1|"},
+            {}},
+        TTurtleCase{"MalformedStatementIsSkipped",
+                    kEx + "ex:s ex:p .\nex:s ex:q 1 .\nex:s ex:r \"open .\nex:s ex:t 2 .\n",
+                    {"http://ex/s|ex_q|1|"},
+                    {}}),
+    [](const auto& info) { return info.param.Name; });
+
+TEST(TurtleLoader, KeepsDeclaredPrefixesButNotTheEmptyOne) {
+    testing::TTempDir dir;
+    TRdfFileStruct file;
+    file.LoadFile(dir.Write("data.n3",
+                            "@prefix : <http://e/> .\nPREFIX ex: <http://ex/>\n"
+                            "ex:a = ex:b .\n"));
+    ASSERT_EQ(file.Prefixes().Size(), 1u);
+    EXPECT_EQ(*file.Prefixes().Find("ex"), "http://ex/");
+    EXPECT_EQ(testing::TableRows(file.Triples()), Texts{"http://ex/a|=|ex:b|"});
+}
+
+// Chunks of 200 statements follow one another with nothing skipped or
+// repeated, and a restart reads the first chunk again.
+TEST(TurtleLoader, LoadsLargeFilesInChunksOfTwoHundredStatements) {
+    std::string text = "@prefix ex: <http://ex/> .\n";
+    for (int index = 0; index < 450; ++index) {
+        text += "ex:s" + std::to_string(index) + " ex:p [ ex:q " + std::to_string(index) + " ] .\n";
+    }
+    testing::TTempDir dir;
+    TNameValueList prefixes;
+    TDistinctList classes;
+    TTripleTable triples;
+    TTurtleLoader loader;
+    loader.Attach(dir.Write("big.ttl", text), prefixes, classes, triples, false);
+    loader.LoadFirst();
+    std::vector<std::int64_t> chunks{triples.Count()};
+    EXPECT_NEAR(static_cast<double>(loader.LineCount()), 450.0, 3.0);
+    while (loader.HasMore()) {
+        loader.LoadNext();
+        chunks.push_back(triples.Count());
+    }
+    EXPECT_EQ(chunks, (std::vector<std::int64_t>{200, 200, 50}));
+    EXPECT_EQ(testing::TableRows(triples).back(), "http://ex/s449|ex_p_ex_q|449|");
+    loader.Restart();
+    EXPECT_EQ(testing::TableRows(triples).front(), "http://ex/s0|ex_p_ex_q|0|");
+    EXPECT_EQ(triples.Count(), 200);
+}
+
+}  // namespace
+}  // namespace trivanta
