@@ -127,7 +127,9 @@ bool TNumberFormatParser::IsHex(std::string_view value) const {
             return false;
         }
     }
-    return has_letter;
+    // "1E5" is a number in exponent notation, as RDF doubles are written,
+    // not the hexadecimal 485.
+    return has_letter && !IsPlainDecimalNumber(value);
 }
 
 bool TNumberFormatParser::IsDollar(std::string_view value) const {

@@ -1,6 +1,7 @@
 #include "values/value_helpers.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "values/value_text.h"
@@ -131,6 +132,33 @@ std::string GetConnectionCaption(std::string_view user, std::string_view server,
         caption.pop_back();
     }
     return caption;
+}
+
+std::string FormatDateFieldText(const TDateTimeValue& value, TFieldType type) {
+    char text[64];
+    if (type == TFieldType::ftDate) {
+        std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d", value.Year, value.Month, value.Day);
+    } else if (type == TFieldType::ftTime) {
+        std::snprintf(text, sizeof text, "%.2d:%.2d:%.2d", value.Hour, value.Minute, value.Second);
+    } else {
+        std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", value.Year, value.Month,
+                      value.Day, value.Hour, value.Minute, value.Second);
+    }
+    return text;
+}
+
+std::string FormatSqlTimeStamp(const TSqlTimeStamp& stamp) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d.%.9u", stamp.Year, stamp.Month,
+                  stamp.Day, stamp.Hour, stamp.Minute, stamp.Second, stamp.Fraction % 1000000000u);
+    std::string result = text;
+    if (stamp.HasOffset) {
+        const bool negative = stamp.OffsetHour < 0 || stamp.OffsetMinute < 0;
+        std::snprintf(text, sizeof text, " %c%.2d:%.2d", negative ? '-' : '+',
+                      std::abs(stamp.OffsetHour), std::abs(stamp.OffsetMinute));
+        result += text;
+    }
+    return result;
 }
 
 }  // namespace trivanta

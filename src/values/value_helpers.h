@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "values/date_value.h"
+#include "values/field_types.h"
+
 // Helpers the conversion path shares: elapsed-time texts for progress and
 // logs, date macros in file names, and the names of database kinds.
 namespace trivanta {
@@ -34,5 +37,21 @@ std::string GetDBClassName(std::string_view kind, std::string_view role);
 // user@server:port:database without a trailing ":".
 std::string GetConnectionCaption(std::string_view user, std::string_view server,
                                  std::string_view port, std::string_view database);
+
+// The text of a date (ftDate: "yyyy-mm-dd"), time (ftTime: "hh:nn:ss") or
+// date-time field value ("yyyy-mm-dd hh:nn:ss") read from a database table.
+std::string FormatDateFieldText(const TDateTimeValue& value, TFieldType type);
+
+// A SQL time stamp as a database client delivers it; the fraction counts
+// nanoseconds.
+struct TSqlTimeStamp {
+    int Year = 1900, Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0;
+    std::uint32_t Fraction = 0;
+    bool HasOffset = false;
+    int OffsetHour = 0, OffsetMinute = 0;  // both carry the offset's sign
+};
+// "yyyy-mm-dd hh:nn:ss.fffffffff", then " +hh:mm" with an offset. The
+// fraction always has nine digits, so 5 ms never reads as half a second.
+std::string FormatSqlTimeStamp(const TSqlTimeStamp& stamp);
 
 }  // namespace trivanta

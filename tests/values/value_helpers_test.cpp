@@ -64,6 +64,21 @@ TEST(ValueHelpers, NamesDatabaseKinds) {
     EXPECT_EQ(GetConnectionCaption("sa", "db1", "1433", "sales"), "sa@db1:1433:sales");
 }
 
+TEST(ValueHelpers, WritesFieldValuesReadFromTables) {
+    TDateTimeValue value;
+    value.Year = 2021, value.Month = 3, value.Day = 5, value.Hour = 7, value.Minute = 8;
+    value.Second = 9;
+    EXPECT_EQ(FormatDateFieldText(value, TFieldType::ftDate), "2021-03-05");
+    EXPECT_EQ(FormatDateFieldText(value, TFieldType::ftTime), "07:08:09");
+    EXPECT_EQ(FormatDateFieldText(value, TFieldType::ftDateTime), "2021-03-05 07:08:09");
+    TSqlTimeStamp stamp{2021, 3, 5, 7, 8, 9, 5000000};
+    EXPECT_EQ(FormatSqlTimeStamp(stamp), "2021-03-05 07:08:09.005000000");
+    stamp.HasOffset = true, stamp.OffsetHour = -5, stamp.OffsetMinute = -30;
+    EXPECT_EQ(FormatSqlTimeStamp(stamp), "2021-03-05 07:08:09.005000000 -05:30");
+    stamp.OffsetHour = 8, stamp.OffsetMinute = 0;
+    EXPECT_EQ(FormatSqlTimeStamp(stamp), "2021-03-05 07:08:09.005000000 +08:00");
+}
+
 TEST(FieldTypes, ClassesAndNames) {
     using enum TFieldType;
     EXPECT_EQ(FieldTypeName(ftWideString), "ftWideString");
