@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reply.h"
+#include "session.h"
+#include "sql_translate.h"
+
+// Running T-SQL: a batch is split into statements, each run against the
+// session's SQLite connection with SQL Server's checks, and answered with
+// its tokens.
+namespace trivanta::standin {
+
+// Runs every statement of `sql`; answers false when one failed.
+bool ExecuteSql(TSession& session, const std::string& sql, const TParams& params, TReply& reply);
+
+struct TStatementContext {
+    TSession& Session;
+    const TTokens& Tokens;
+    const TParams& Params;
+    TReply& Reply;
+    bool Failed = false;
+};
+
+using TRows = std::vector<std::vector<TSqlValue>>;
+
+// Runs a translated query with the statement's parameters bound.
+TResultSet RunQuery(TStatementContext& context, const std::string& sqlite_sql);
+TRows QueryAll(TStatementContext& context, const std::string& sqlite_sql);
+
+// Data and definition statements; [begin, end) is the whole statement.
+void RunInsert(TStatementContext& context, std::size_t begin, std::size_t end);
+void RunUpdate(TStatementContext& context, std::size_t begin, std::size_t end);
+void RunDelete(TStatementContext& context, std::size_t begin, std::size_t end);
+void RunTruncate(TStatementContext& context, std::size_t begin, std::size_t end);
+void RunCreate(TStatementContext& context, std::size_t begin, std::size_t end);
+void RunDrop(TStatementContext& context, std::size_t begin, std::size_t end);
+
+// "db.dbo.t" and "dbo.t", as SQL Server's messages name a table.
+std::string FullTableName(const TSession& session, const TTableMeta& table);
+std::string SchemaTableName(const TTableMeta& table);
+
+// Raises 102 unless tokens[pos] is `word`; moves past it.
+void Expect(const TTokens& tokens, std::size_t& pos, std::string_view word);
+
+}  // namespace trivanta::standin
