@@ -2,6 +2,7 @@
 
 #include "values/date_layouts.h"
 #include "values/date_parser.h"
+#include "values/number_format.h"
 
 namespace trivanta {
 namespace {
@@ -209,12 +210,21 @@ TEST(DateDetect, PreTestAgreesWithTryingEveryLayout) {
                            "2021/03/05 PM 10:20:30",
                            "20210305102030"};
     const auto& table = TDateLayoutTable::Instance();
+    TMsSqlDateFormatParser parser;
+    // A near miss either renders or fails its row with a conversion error.
+    const auto converts_or_fails = [&parser](const std::string& text) {
+        try {
+            parser.ConvertDateText(text, "detect per record");
+        } catch (const TValueConvertError&) {
+        }
+    };
     for (const std::string base : bases) {
         for (std::size_t pos = 0; pos < base.size(); ++pos) {
             std::string text = base;
             for (char c : alphabet) {
                 text[pos] = c;
                 ASSERT_EQ(table.FirstMatch(text), table.FirstMatchByTryingAll(text)) << text;
+                converts_or_fails(text);
             }
             text.erase(pos, 1);
             ASSERT_EQ(table.FirstMatch(text), table.FirstMatchByTryingAll(text)) << text;
