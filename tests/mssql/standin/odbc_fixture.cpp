@@ -36,6 +36,19 @@ TOdbcResult Finish(SQLHSTMT statement, SQLRETURN code) {
         return result;
     }
     ReadResult(statement, result);
+    // Errors of later statements of a batch arrive with the later results.
+    for (;;) {
+        SQLRETURN more = SQLMoreResults(statement);
+        if (more == SQL_NO_DATA)
+            break;
+        if (!Succeeded(more)) {
+            result.Ok = false;
+            auto errors = Diagnostics(SQL_HANDLE_STMT, statement);
+            result.Errors.insert(result.Errors.end(), errors.begin(), errors.end());
+            if (errors.empty())
+                break;
+        }
+    }
     return result;
 }
 
@@ -76,9 +89,9 @@ void ReadResult(SQLHSTMT statement, TOdbcResult& result) {
         result.ColumnNames.emplace_back(reinterpret_cast<char*>(name));
         result.ColumnTypes.push_back(type);
     }
-    for (;;) {
+    while (columns > 0) {
         SQLRETURN code = SQLFetch(statement);
-        if (code == SQL_NO_DATA || columns == 0)
+        if (code == SQL_NO_DATA)
             break;
         if (!Succeeded(code)) {
             result.Ok = false;
@@ -197,9 +210,12 @@ std::vector<SQLUSMALLINT> TOdbcConnection::ExecArray(const std::string& sql,
                          SQL_C_CHAR, SQL_VARCHAR, kWidth - 1, 0, buffers[column].data(), kWidth,
                          lengths[column].data());
     }
-    TOdbcResult outcome = Finish(statement, SQLExecute(statement));
-    if (!outcome.Ok && outcome.Errors.empty())
-        outcome.Errors = Diagnostics(SQL_HANDLE_STMT, statement);
+    // Failed rows leave their errors as diagnostics of a successful execution.
+    SQLRETURN code = SQLExecute(statement);
+    std::vector<TDiagnostic> errors = Diagnostics(SQL_HANDLE_STMT, statement);
+    TOdbcResult outcome = Finish(statement, code);
+    if (outcome.Errors.empty())
+        outcome.Errors = errors;
     if (result != nullptr)
         *result = outcome;
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
