@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "platform/text_encoding.h"
+#include "values/value_helpers.h"
 
 namespace trivanta {
 std::string EncodeForFile(const std::string& encoding, const std::string& text) {
@@ -35,7 +36,7 @@ std::string ByteOrderMarkFor(const std::string& encoding) {
 
 void TFileWriter::SetFileName(const std::string& file_name) {
     FFileName = file_name;
-    FExpandedFileName = file_name;
+    FExpandedFileName = ExpandDateMacros(file_name);
 }
 
 void TFlatFileWriter::OpenFile() {

@@ -1,0 +1,164 @@
+#include "convert/session_executor.h"
+
+#include <cstdio>
+
+#include "convert/convert_session.h"
+#include "convert/outputers.h"
+#include "platform/log.h"
+#include "platform/strings.h"
+
+namespace trivanta {
+
+bool TConvertSessionExecutor::Execute() {
+    FRunCompleted = false;
+    if (WindowMode) {
+        FSession->DumpTemplate();
+    }
+    bool result = true;
+    try {
+        FItemCount = FSession->GetItemCount();
+        if (FBatchOutputer != nullptr) {
+            FBatchOutputer->Reset();
+            FBatchOutputer->SetItemCount(FItemCount);
+        }
+        FOutputer->Attach(FConverter.Status());
+        RunItems();
+        FRunCompleted = true;
+    } catch (const std::exception& error) {
+        FOutputer->Output(error.what());
+        GlobalLog().Error(std::string("In TConvertSessionExecutor.Execute, ") + error.what());
+        result = false;
+    }
+    if (ReportErrorsIfAny) {
+        ReportErrorsIfAny("Convert Has Exception.");
+    }
+    return result;
+}
+
+void TConvertSessionExecutor::Stop() {
+    FStopped = true;
+    FConverter.Stop();
+    FOutputer->Output("Stopped");
+}
+
+void TConvertSessionExecutor::RunItems() {
+    const std::string noun = FSession->ConvertType().GetItemNoun();
+    FTotalRecords = 0;
+    FFailedItems.clear();
+    FSucceededFiles.clear();
+    OutputAndLog("Start Convert");
+    int converted_items = 0;
+    for (int index = 0; index < FItemCount && !FStopped; ++index) {
+        ++converted_items;
+        std::string item_name;
+        if (!ConfigItem(index, item_name)) {
+            continue;
+        }
+        if (FSession->ItemNeedsConvert() && !ConvertItem(item_name)) {
+            continue;
+        }
+        try {
+            FSession->AfterConvertOne(index);
+        } catch (const std::exception& error) {
+            GlobalLog().Debug("ConvertSession.AfterConvertOne(" + std::to_string(index) +
+                              "): " + error.what());
+        }
+        const TConvertStatus& status = FConverter.Status();
+        FTotalRecords += status.ProcessedRows;
+        const bool partly = FConverter.IsStopped() || status.ErrorRows > 0;
+        if (partly) {
+            FFailedItems.push_back(item_name);
+        } else {
+            FSucceededFiles.push_back(FSession->GetSourceOptions().GetDataFile());
+        }
+        ReportItemResult(partly ? "Partly" : "Success");
+    }
+    FStopped = false;
+    OutputAndLog("Total Convert Records: " + std::to_string(FTotalRecords));
+    OutputAndLog("End Convert");
+    if (FItemCount > 1) {
+        OutputSummary(converted_items, noun);
+    }
+    if (FBatchOutputer != nullptr) {
+        FBatchOutputer->SetTotalRecords(FTotalRecords);
+    }
+    FSession->SourceSet().AfterRun(FSucceededFiles);
+}
+
+// False when the item could not be set up; it then counts as failed.
+bool TConvertSessionExecutor::ConfigItem(int index, std::string& item_name) {
+    try {
+        FSession->ConfigOne(index);
+        item_name = FSession->GetSourceOptions().GetSourceName();
+        return true;
+    } catch (const std::exception& error) {
+        ReportFailure("ConvertSession.ConfigOne(" + std::to_string(index) + ")", error.what());
+        if (item_name.empty()) {
+            item_name = "Item on index: " + std::to_string(index);
+        }
+        FFailedItems.push_back(item_name);
+        return false;
+    }
+}
+
+bool TConvertSessionExecutor::ConvertItem(const std::string& item_name) {
+    try {
+        FConverter.SetConvertItem(&FSession->GetConvertItem());
+        FConverter.Execute();
+        return true;
+    } catch (const std::exception& error) {
+        const std::string reason =
+            FConverter.CurrentStep().empty() ? error.what() : FConverter.CurrentStep();
+        char line[512];
+        std::snprintf(line, sizeof line, "MaybeExceptReason: %s , DataIndex: %lld. ",
+                      reason.c_str(), static_cast<long long>(FConverter.RecordsDone()));
+        GlobalLog().Debug(line);
+        ReportFailure("GridDataConverter.Execute", error.what());
+        FFailedItems.push_back(item_name);
+        return false;
+    }
+}
+
+void TConvertSessionExecutor::ReportFailure(const std::string& place, const std::string& message) {
+    FOutputer->Output("Convert Failed");
+    FOutputer->Output("ConvertSessionExecutor.Convert " + place + " Exception");
+    FOutputer->Output(message);
+    if (Trim(message) == "I/O error 32") {
+        FOutputer->Output("Please close data file if it is opened in other application.");
+    }
+    ReportItemResult("Failed");
+    GlobalLog().Error("In " + place + ", " + message);
+}
+
+void TConvertSessionExecutor::ReportItemResult(const std::string& result) {
+    if (FBatchOutputer == nullptr) {
+        return;
+    }
+    FBatchOutputer->BeginItem(FSession->GetItemName());
+    FBatchOutputer->SetItemResult(result);
+    if (result != "Failed") {
+        FBatchOutputer->SetItemRows(FConverter.Status().ProcessedRows);
+    }
+    FBatchOutputer->SetItemDest(FSession->GetDestItemName());
+}
+
+void TConvertSessionExecutor::OutputAndLog(const std::string& text) {
+    FOutputer->Output(text);
+    GlobalLog().Debug(text);
+}
+
+void TConvertSessionExecutor::OutputSummary(int converted_items, const std::string& noun) {
+    const auto failed = static_cast<int>(FFailedItems.size());
+    OutputAndLog("Total " + std::to_string(FItemCount) + " " + noun);
+    OutputAndLog("Converted " + std::to_string(converted_items) + " " + noun);
+    OutputAndLog("Succeeded " + std::to_string(converted_items - failed) + " " + noun);
+    OutputAndLog("Failed (partly) " + std::to_string(failed) + " " + noun);
+    if (failed > 0) {
+        OutputAndLog("Failed (partly) " + noun + ":");
+        for (const auto& name : FFailedItems) {
+            OutputAndLog(name);
+        }
+    }
+}
+
+}  // namespace trivanta
