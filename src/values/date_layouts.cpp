@@ -365,6 +365,7 @@ TDateLayoutTable::TDateLayoutTable() {
             throw std::logic_error("Date layout parts do not fit its groups: " +
                                    std::string(row.Name));
         }
+        FIndexByName.emplace(row.Name, FLayouts.size());
         FLayouts.push_back(std::move(layout));
     }
     FCandidates.resize(kAllClasses + 1);
@@ -384,12 +385,8 @@ const TDateLayoutTable& TDateLayoutTable::Instance() {
 }
 
 const TDateLayout* TDateLayoutTable::Find(std::string_view name) const {
-    for (const TDateLayout& layout : FLayouts) {
-        if (layout.Name == name) {
-            return &layout;
-        }
-    }
-    return nullptr;
+    const auto found = FIndexByName.find(name);
+    return found == FIndexByName.end() ? nullptr : &FLayouts[found->second];
 }
 
 std::uint32_t TDateLayoutTable::CharClassesOf(std::string_view text) {
@@ -420,7 +417,14 @@ int TDateLayoutTable::FirstMatchByTryingAll(std::string_view text) const {
 }
 
 std::string PrepareDateText(std::string_view value) {
-    return Dequote(Dequote(UpperAscii(TrimView(value)), '"'), '\'');
+    std::string text = UpperAscii(TrimView(value));
+    if (text.starts_with('"')) {
+        text = Dequote(text, '"');
+    }
+    if (text.starts_with('\'')) {
+        text = Dequote(text, '\'');
+    }
+    return text;
 }
 
 }  // namespace trivanta

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "values/regex.h"
@@ -63,6 +64,7 @@ class TDateLayoutTable {
     std::vector<TDateLayout> FLayouts;
     // Candidate layouts, in table order, for each set of character classes.
     std::vector<std::vector<std::uint8_t>> FCandidates;
+    std::unordered_map<std::string_view, std::size_t> FIndexByName;
 };
 
 // The text as detection sees it: trimmed, upper-cased (ASCII), then without

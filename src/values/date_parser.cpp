@@ -98,7 +98,7 @@ const std::vector<std::string>& TDateFormatParser::GetFormatList() {
 
 std::string TDateFormatParser::GetCanonicalFormat(std::string_view format_setting) {
     BuildFormatList();
-    const auto found = FDisplayFormats.find(std::string(format_setting));
+    const auto found = FDisplayFormats.find(format_setting);
     if (found != FDisplayFormats.end()) {
         return found->second;
     }

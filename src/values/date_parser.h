@@ -83,7 +83,14 @@ class TDateFormatParser {
 
     TDateFormatDetector FDetector;
     std::unique_ptr<TDateLocaleTranslator> FTranslator;
-    std::unordered_map<std::string, std::string> FDisplayFormats;  // display -> canonical
+    struct TTextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    // Display name to canonical name.
+    std::unordered_map<std::string, std::string, TTextHash, std::equal_to<>> FDisplayFormats;
     std::vector<std::string> FFormatList;
     std::unordered_map<std::string, int> FMonthNumbers;  // per-run memo of month names
     std::vector<std::string_view> FGroups;

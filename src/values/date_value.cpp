@@ -32,6 +32,22 @@ void CivilFromDays(long long days, int* year, int* month, int* day) {
     *year = static_cast<int>(year_of_era + era * 400 + (*month <= 2 ? 1 : 0));
 }
 
+// Writes a non-negative number with at least `width` digits.
+void AppendDigits(std::string& text, int number, int width) {
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0 && count < 12);
+    for (int pad = count; pad < width; ++pad) {
+        text += '0';
+    }
+    while (count > 0) {
+        text += digits[--count];
+    }
+}
+
 }  // namespace
 
 bool IsValidDateTime(const TDateTimeValue& value) {
@@ -73,21 +89,31 @@ TDateTimeValue ExcelSerialToDateTime(double serial) {
 }
 
 std::string RenderUnambiguous(const TDateTimeValue& value) {
-    char text[64];
     std::string result;
+    result.reserve(32);
     if (value.HasDate) {
-        std::snprintf(text, sizeof text, "%.4d%.2d%.2d", value.Year, value.Month, value.Day);
-        result = text;
+        AppendDigits(result, value.Year, 4);
+        if (value.HasTime) {
+            result += '-';
+        }
+        AppendDigits(result, value.Month, 2);
+        if (value.HasTime) {
+            result += '-';
+        }
+        AppendDigits(result, value.Day, 2);
         if (!value.HasTime) {
             return result;
         }
-        std::snprintf(text, sizeof text, "%.4d-%.2d-%.2dT", value.Year, value.Month, value.Day);
-        result = text;
+        result += 'T';
     }
-    std::snprintf(text, sizeof text, "%.2d:%.2d:%.2d", value.Hour, value.Minute, value.Second);
-    result += text;
+    AppendDigits(result, value.Hour, 2);
+    result += ':';
+    AppendDigits(result, value.Minute, 2);
+    result += ':';
+    AppendDigits(result, value.Second, 2);
     if (!value.Fraction.empty()) {
-        result += "." + value.Fraction;
+        result += '.';
+        result += value.Fraction;
     }
     return result;
 }

@@ -8,7 +8,7 @@
 
 #include "values/date_parser.h"
 #include "values/field_types.h"
-#include "values/name_value_list.h"
+#include "platform/name_value_list.h"
 
 namespace trivanta {
 
