@@ -127,11 +127,11 @@ std::int64_t DaysFromCivil(int year, int month, int day) {
     const std::int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
     const std::int64_t day_of_era =
         year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-    return era * 146097 + day_of_era - 306 - 365;
+    return era * 146097 + day_of_era - 306;
 }
 
 void CivilFromDays(std::int64_t days, int& year, int& month, int& day) {
-    days += 306 + 365;
+    days += 306;
     const std::int64_t era = days / 146097;
     const std::int64_t day_of_era = days - era * 146097;
     const std::int64_t year_of_era =

@@ -1,6 +1,7 @@
 #include "value_convert.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,22 @@ void IntegerRange(TTypeKind kind, std::int64_t& low, std::int64_t& high) {
     throw ConversionFailed("nvarchar", value.Text, to.Name());
 }
 
+[[noreturn]] void ThrowTextOverflow(const TSqlValue& value, const TSqlType& to) {
+    const std::string head =
+        "The conversion of the nvarchar value '" + value.Text + "' overflowed ";
+    switch (to.Kind) {
+        case TTypeKind::Int:
+            throw TSqlError(248, head + "an int column.", 16, 1, TErrorScope::Batch);
+        case TTypeKind::BigInt:
+            throw ConvertingDataType("nvarchar", "bigint");
+        default:
+            throw TSqlError(244,
+                            head + (to.Kind == TTypeKind::TinyInt ? "an INT1" : "an INT2") +
+                                " column. Use a larger integer column.",
+                            16, 1, TErrorScope::Batch);
+    }
+}
+
 TSqlValue ToInteger(const TSqlValue& value, const TSqlType& to) {
     std::int64_t result = 0;
     if (value.Kind == TKind::Integer) {
@@ -68,8 +85,11 @@ TSqlValue ToInteger(const TSqlValue& value, const TSqlType& to) {
                 ThrowNotANumber(value, to);
             errno = 0;
             result = std::strtoll(decimal.c_str(), nullptr, 10);
-            if (errno == ERANGE)
-                throw ArithmeticOverflow("expression", to.Name());
+            std::int64_t low = 0, high = 0;
+            IntegerRange(to.Kind, low, high);
+            const bool fits = errno != ERANGE && result >= low && result <= high;
+            if (!fits && to.Kind != TTypeKind::Bit)
+                ThrowTextOverflow(value, to);
         } else {
             for (unsigned char byte : value.Text)
                 result = (result << 8) | byte;
