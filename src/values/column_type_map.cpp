@@ -62,7 +62,7 @@ TColumnTypeMap::TColumnTypeMap() {
 
 void TColumnTypeMap::SetDBKind(std::string_view kind) {
     FDBKind = kind;
-    const std::string key = LowerAscii(GetDBKind(kind));
+    const std::string key = LowerCase(GetDBKind(kind));
     const std::pair<std::string_view, const TTypes*> kinds[] = {
         {"access", &FAccessTypes}, {"mssql", &FMsSqlTypes}, {"oracle", &FOracleTypes},
         {"mysql", &FMySqlTypes},   {"db2", &FDB2Types},     {"postgres", &FPostgresTypes},
@@ -78,7 +78,7 @@ std::string TColumnTypeMap::GetColumnType(std::string_view field_type_name) cons
     if (FCurrentTypes == nullptr) {
         return {};
     }
-    const std::string key = ReplaceAll(LowerAscii(field_type_name), "ft", "");
+    const std::string key = ReplaceAll(LowerCase(field_type_name), "ft", "");
     const std::string& default_type = ConfigSettings().DefaultFieldType;
     if (key == "string" && !default_type.empty()) {
         return FCurrentTypes == &FMsSqlTypes ? PreferUnicodeTextType(default_type) : default_type;
@@ -93,7 +93,7 @@ std::string TColumnTypeMap::GetColumnType(TFieldType type) const {
 
 std::string PreferUnicodeTextType(std::string_view type) {
     const std::string text = Trim(type);
-    const std::string lower = LowerAscii(text);
+    const std::string lower = LowerCase(text);
     if (lower == "text") {
         return "ntext";
     }

@@ -27,7 +27,7 @@ void ReplaceFirst(std::string& text, std::string_view from, std::string_view to)
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return !prefix.empty() && text.size() >= prefix.size() &&
-           SameTextAscii(text.substr(0, prefix.size()), prefix);
+           SameTextIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ std::string TDateLocaleTranslator::TranslateMonthNames(std::string_view value) c
 }
 
 std::string TDateLocaleTranslator::MonthNameToNumber(std::string_view value) const {
-    std::string result = LowerAscii(TranslateMonthNames(value));
+    std::string result = LowerCase(TranslateMonthNames(value));
     for (std::size_t month = 0; month < 12; ++month) {
         ReplaceFirst(result, kMonthAbbreviations[month], std::to_string(month + 1));
     }
@@ -95,12 +95,12 @@ int TDateLocaleTranslator::MonthNumber(std::string_view name) const {
 
 std::string_view TDateLocaleTranslator::AmPmOf(std::string_view marker) const {
     marker = TrimView(marker);
-    if (SameTextAscii(marker, "AM") || SameTextAscii(marker, "A") ||
-        (!FLocalAm.empty() && SameTextAscii(marker, FLocalAm))) {
+    if (SameTextIgnoringCase(marker, "AM") || SameTextIgnoringCase(marker, "A") ||
+        (!FLocalAm.empty() && SameTextIgnoringCase(marker, FLocalAm))) {
         return "AM";
     }
-    if (SameTextAscii(marker, "PM") || SameTextAscii(marker, "P") ||
-        (!FLocalPm.empty() && SameTextAscii(marker, FLocalPm))) {
+    if (SameTextIgnoringCase(marker, "PM") || SameTextIgnoringCase(marker, "P") ||
+        (!FLocalPm.empty() && SameTextIgnoringCase(marker, FLocalPm))) {
         return "PM";
     }
     return {};

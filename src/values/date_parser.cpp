@@ -22,8 +22,8 @@ bool IsExcelFormat(std::string_view format) {
 }
 
 bool IsDetectSetting(std::string_view setting) {
-    return SameTextAscii(setting, TDateFormatParser::kDetectPerRecord) ||
-           SameTextAscii(setting, TDateFormatParser::kAutoDetect);
+    return SameTextIgnoringCase(setting, TDateFormatParser::kDetectPerRecord) ||
+           SameTextIgnoringCase(setting, TDateFormatParser::kAutoDetect);
 }
 
 // The quoted text of ISODATE("...") in a prepared value.
@@ -103,7 +103,7 @@ std::string TDateFormatParser::GetCanonicalFormat(std::string_view format_settin
         return found->second;
     }
     for (const auto& [display, canonical] : FDisplayFormats) {
-        if (SameTextAscii(display, format_setting)) {
+        if (SameTextIgnoringCase(display, format_setting)) {
             return canonical;
         }
     }
@@ -129,8 +129,8 @@ std::string TDateFormatParser::DetectDateFormat(std::string_view value) {
 
 std::string TDateFormatParser::DetectDisplayFormat(std::string_view value) {
     const std::string display = GetDisplayFormatName(DetectDateFormat(value));
-    return SameTextAscii(display, TDateFormatDetector::kCannotDetect) ? GetDefaultFormat()
-                                                                      : display;
+    return SameTextIgnoringCase(display, TDateFormatDetector::kCannotDetect) ? GetDefaultFormat()
+                                                                             : display;
 }
 
 std::string TDateFormatParser::GetDefaultFormat() const {
@@ -309,7 +309,7 @@ std::string TDateFormatParser::DetectInSample(const TSourceSample& sample, std::
     std::vector<std::string> seen;
     for (const auto& row : sample) {
         if (column >= row.size() || row[column].empty() ||
-            (skip_na && SameTextAscii(row[column], "N/A"))) {
+            (skip_na && SameTextIgnoringCase(row[column], "N/A"))) {
             continue;
         }
         seen.push_back(DetectDateFormat(row[column]));
@@ -330,7 +330,7 @@ std::string TDateFormatParser::DetectInSample(const TSourceSample& sample, std::
 
 std::string TDateFormatParser::DetectColumnFormat(const TSourceSample& sample, std::size_t column) {
     const std::string format = DetectInSample(sample, column, true, "");
-    if (format.empty() || SameTextAscii(format, TDateFormatDetector::kCannotDetect)) {
+    if (format.empty() || SameTextIgnoringCase(format, TDateFormatDetector::kCannotDetect)) {
         return GetDefaultFormat();
     }
     return GetDisplayFormatName(format);

@@ -109,7 +109,7 @@ bool TNumberFormatParser::IsNethedland(std::string_view value) const {
 }
 
 bool TNumberFormatParser::IsBoolean(std::string_view value) const {
-    const std::string word = LowerAscii(TrimView(value));
+    const std::string word = LowerCase(TrimView(value));
     for (std::string_view candidate : {"true", "false", "y", "n", "yes", "no"}) {
         if (word == candidate) {
             return true;
@@ -211,7 +211,7 @@ std::string TNumberFormatParser::Normalize(std::string_view value, TNumberFormat
 }
 
 std::optional<bool> ParseBooleanText(std::string_view value) {
-    const std::string word = LowerAscii(TrimView(value));
+    const std::string word = LowerCase(TrimView(value));
     if (word.empty() || word == "n/a" || word == "null" || word == "(null)") {
         return std::nullopt;
     }
@@ -276,7 +276,7 @@ bool IsNullText(std::string_view value) {
 }
 
 bool IsEmptyNumberText(std::string_view value) {
-    return value.empty() || value == "-" || value == "--" || SameTextAscii(value, "N/A");
+    return value.empty() || value == "-" || value == "--" || SameTextIgnoringCase(value, "N/A");
 }
 
 bool IsEmptyDateText(std::string_view value) {

@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kMemoLength = 256;  // code points from which text is a memo
 
 bool IsSkippedSampleValue(std::string_view value) {
-    return value.empty() || SameTextAscii(value, "N/A");
+    return value.empty() || SameTextIgnoringCase(value, "N/A");
 }
 
 template <typename T>
@@ -104,7 +104,7 @@ bool TTableStruct::IsDateFieldByName(std::string_view name) const {
 
 bool TTableStruct::HasAutoDetectFormats() const {
     for (const auto& [name, format] : FDateFormats) {
-        if (SameTextAscii(format, TDateFormatParser::kAutoDetect)) {
+        if (SameTextIgnoringCase(format, TDateFormatParser::kAutoDetect)) {
             return true;
         }
     }
@@ -137,7 +137,7 @@ void TTableStruct::ReadSourceSample(const TSourceSample& sample) {
         return;
     }
     for (const auto& [name, format] : TNameValueList(FDateFormats)) {
-        if (!SameTextAscii(format, TDateFormatParser::kAutoDetect)) {
+        if (!SameTextIgnoringCase(format, TDateFormatParser::kAutoDetect)) {
             continue;
         }
         const int position = IndexOfText(FFieldNames, name);
@@ -162,7 +162,7 @@ void TTableStruct::ReadSourceSampleForToFile(const TSourceSample& sample) {
         // The user's own date format stands while the values fit it, so an
         // ambiguous sample never swaps day and month.
         const std::string own = mapped.Value(name);
-        if (!own.empty() && !SameTextAscii(own, TDateFormatParser::kAutoDetect) &&
+        if (!own.empty() && !SameTextIgnoringCase(own, TDateFormatParser::kAutoDetect) &&
             FDateFormatParser->ColumnFitsFormat(sample, column,
                                                 FDateFormatParser->GetCanonicalFormat(own))) {
             FDateFormats.Set(name, own);

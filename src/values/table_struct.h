@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/name_value_list.h"
 #include "values/date_parser.h"
 #include "values/field_types.h"
-#include "platform/name_value_list.h"
 
 namespace trivanta {
 

@@ -70,8 +70,8 @@ std::string ExpandDateMacros(std::string_view text, const TLocalTime& time) {
         {"#mi#", TwoDigits(time.Minute)},      {"#ss#", TwoDigits(time.Second)}};
     std::string result(text);
     for (const auto& [macro, replacement] : macros) {
-        for (auto pos = LowerAscii(result).find(macro); pos != std::string::npos;
-             pos = LowerAscii(result).find(macro, pos + replacement.size())) {
+        for (auto pos = LowerCase(result).find(macro); pos != std::string::npos;
+             pos = LowerCase(result).find(macro, pos + replacement.size())) {
             result.replace(pos, macro.size(), replacement);
         }
     }
@@ -79,7 +79,7 @@ std::string ExpandDateMacros(std::string_view text, const TLocalTime& time) {
 }
 
 std::string GetDBKind(std::string_view provider_name) {
-    const std::string name = LowerAscii(provider_name);
+    const std::string name = LowerCase(provider_name);
     const std::pair<std::string_view, std::string_view> kinds[] = {{"postgres", "Postgres"},
                                                                    {"sql server", "MsSql"},
                                                                    {"mysql", "Mysql"},

@@ -5,13 +5,12 @@
 
 #include "platform/strings.h"
 
-// Small text operations the value conversions share. Case changes touch
-// ASCII letters only, so UTF-8 month names and markers pass through intact.
+// Text operations the value conversions add to the shared ones. Case
+// changes touch ASCII letters only, so UTF-8 month names and markers pass
+// through intact.
 namespace trivanta {
 
 std::string UpperAscii(std::string_view text);
-std::string LowerAscii(std::string_view text);
-bool SameTextAscii(std::string_view a, std::string_view b);
 
 // When the text begins with `quote`: the text up to the matching closing
 // quote with doubled quotes collapsed; otherwise, or when no quote closes
