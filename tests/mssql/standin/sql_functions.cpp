@@ -28,18 +28,24 @@ std::string Text(const TArgs& args, std::size_t index) {
     return index < args.size() ? args[index].AsText() : std::string();
 }
 
-// 'dbo.t', '[dbo].[t]' or 't' as an object name.
+// 'dbo.t', '[dbo].[t]' or 't' as an object name; text that does not read as
+// one is taken whole as a table name of dbo.
 std::optional<TObjectName> ParseName(const std::string& text) {
     try {
         TTokens tokens = Tokenize(text);
         std::size_t pos = 0;
         TObjectName name = ReadObjectName(tokens, pos);
-        if (tokens[pos].Kind != TTokenKind::End)
-            return std::nullopt;
-        return name;
+        if (tokens[pos].Kind == TTokenKind::End)
+            return name;
     } catch (const TSqlError&) {
-        return std::nullopt;
     }
+    if (text.empty())
+        return std::nullopt;
+    TObjectName whole;
+    whole.Schema = "dbo";
+    whole.Name = text;
+    whole.Written = text;
+    return whole;
 }
 
 TSqlValue Now(TSession&, const TArgs&) {
