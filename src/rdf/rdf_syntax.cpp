@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "rdf/line_loaders.h"
 #include "rdf/rdf_text.h"
+#include "rdf/rdfxml_loader.h"
 #include "rdf/turtle_loader.h"
 
 namespace trivanta {
@@ -28,9 +29,9 @@ std::int64_t ParseNQuads(const std::string& file_name, std::string_view, TStatem
     return ParseNQuadsFile(file_name, sink);
 }
 
-// RDF/XML and JSON-LD take their loaders here when they arrive.
+// JSON-LD takes its loader here when it arrives.
 const std::array<TRdfSyntax, 9> kSyntaxes = {{
-    {"xml", "rdf;rdfs;owl;xml", nullptr, nullptr},
+    {"xml", "rdf;rdfs;owl;xml", Create<TXmlLoader>, ParseRdfXmlFile},
     {"n3", "n3", CreateN3Loader, ParseN3File},
     {"turtle", "ttl", Create<TTurtleLoader>, ParseTurtleFile},
     {"ntriples", "nt;ntriples", Create<TNtLoader>, ParseNTriples},
