@@ -203,6 +203,7 @@ void TRdfXmlParser::OpenText(std::string_view text, std::string file_name) {
 
 void TRdfXmlParser::Restart() {
     FStarted = false;
+    FPending = false;
     FFinished = false;
     FSkipSubtree = false;
     FSingleNode = false;
@@ -241,8 +242,7 @@ bool TRdfXmlParser::NextTopElement() {
             if (root == nullptr) {
                 return false;
             }
-            FRootContext = ContextOf(root, TContext{std::string(StripFragment(FDocumentBase)), {}});
-            FSingleNode = !IsRdfName(root->ns, root->name, "RDF");
+            ReadRoot(root);
             FNextChild = FSingleNode ? root : root->children;
         }
         while (FNextChild != nullptr && !IsElement(FNextChild)) {
@@ -266,8 +266,7 @@ bool TRdfXmlParser::NextTopElement() {
         }
         xmlNode* node = xmlTextReaderCurrentNode(FReader);
         if (depth == 0) {
-            FRootContext = ContextOf(node, TContext{std::string(StripFragment(FDocumentBase)), {}});
-            FSingleNode = !IsRdfName(node->ns, node->name, "RDF");
+            ReadRoot(node);
             if (FSingleNode) {
                 return true;
             }
@@ -277,14 +276,44 @@ bool TRdfXmlParser::NextTopElement() {
     }
 }
 
+// The namespaces declared on the document element, and its attributes,
+// are the file's prefixes; the default namespace is named xmlns.
+void TRdfXmlParser::ReadRoot(_xmlNode* root) {
+    FRootContext = ContextOf(root, TContext{std::string(StripFragment(FDocumentBase)), {}});
+    FSingleNode = !IsRdfName(root->ns, root->name, "RDF");
+    for (const xmlNs* ns = root->nsDef; ns != nullptr; ns = ns->next) {
+        FSink.AddPrefix(ns->prefix != nullptr ? Chars(ns->prefix) : "xmlns", Chars(ns->href));
+    }
+    for (const xmlAttr* attribute = root->properties; attribute != nullptr;
+         attribute = attribute->next) {
+        FSink.AddPrefix(QualifiedName(attribute->ns, attribute->name), AttributeValue(attribute));
+    }
+}
+
+bool TRdfXmlParser::AtEnd() {
+    if (!FFinished && !FPending) {
+        FPending = NextTopElement();
+        FFinished = !FPending;
+    }
+    return FFinished;
+}
+
+std::int64_t TRdfXmlParser::TopElementCount() const {
+    xmlNode* root = FDocument != nullptr ? xmlDocGetRootElement(FDocument) : nullptr;
+    if (root == nullptr) {
+        return -1;
+    }
+    if (!IsRdfName(root->ns, root->name, "RDF")) {
+        return 1;
+    }
+    return static_cast<std::int64_t>(xmlChildElementCount(root));
+}
+
 bool TRdfXmlParser::ReadDescription() {
-    if (FFinished) {
+    if (AtEnd()) {
         return false;
     }
-    if (!NextTopElement()) {
-        FFinished = true;
-        return false;
-    }
+    FPending = false;
     xmlNode* element = nullptr;
     if (FDocument != nullptr) {
         element = FNextChild;
@@ -404,8 +433,8 @@ void TRdfXmlParser::DescribeNode(_xmlNode* element, const TContext& parent, cons
         TXNode type;
         type.SetIri(std::string(kRdf) + "type", "rdf:type");
         TXNode type_class;
-        type_class.SetIri(Iri(element->ns, element->name),
-                          QualifiedName(element->ns, element->name));
+        std::string class_iri = Iri(element->ns, element->name);
+        type_class.SetIri(class_iri, class_iri);
         Emit(subject, type, type_class);
     }
     ReadPropertyAttributes(element, context, subject, true);

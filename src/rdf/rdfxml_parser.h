@@ -48,6 +48,10 @@ class TRdfXmlParser {
     // A document that is not well-formed XML fails with libxml2's message.
     bool ReadDescription();
     std::int64_t ReadAll();
+    // True when no description is left; positions on the next one otherwise.
+    bool AtEnd();
+    // Descriptions of a parsed document; -1 when streaming.
+    std::int64_t TopElementCount() const;
     // Bytes of the file the streaming reader has consumed.
     std::int64_t BytesRead() const;
 
@@ -59,6 +63,7 @@ class TRdfXmlParser {
     struct TXNode;
 
     bool NextTopElement();
+    void ReadRoot(_xmlNode* root);
     void ReadTopElement(_xmlNode* element);
     TContext ContextOf(_xmlNode* element, const TContext& parent) const;
     void ReadNodeElement(_xmlNode* element, const TContext& parent, int depth);
@@ -88,6 +93,7 @@ class TRdfXmlParser {
     _xmlTextReader* FReader = nullptr;
     std::string FText;  // the input of OpenText
     bool FStarted = false;
+    bool FPending = false;  // positioned on a description not yet read
     bool FFinished = false;
     bool FSkipSubtree = false;
     bool FSingleNode = false;

@@ -1,0 +1,68 @@
+#include "rdf/rdfxml_loader.h"
+
+#include <cmath>
+
+#include "platform/files.h"
+
+namespace trivanta {
+namespace {
+
+std::int64_t Scaled(std::int64_t total, std::int64_t part, std::int64_t rows) {
+    return part <= 0 ? 0
+                     : std::llround(static_cast<double>(total) / static_cast<double>(part) *
+                                    static_cast<double>(rows));
+}
+
+}  // namespace
+
+// The row count of a file read in chunks is estimated from the first one:
+// rows per description times the descriptions of a parsed document, or rows
+// per byte times the size of a streamed file.
+void TXmlLoader::LoadFirst() {
+    FSink = std::make_unique<TXmlRowSink>(*FTriples, *FClassTypes, *FPrefixes);
+    FParser = std::make_unique<TRdfXmlParser>(*FSink);
+    if (FLoadAll) {
+        FDocument = TXmlDocCache::Get(FFileName);
+        FParser->OpenDocument(FDocument->Document(), FFileName);
+    } else {
+        FDocument.reset();
+        FParser->OpenFile(FFileName);
+    }
+    const std::int64_t descriptions = LoadDescriptions(FLoadAll ? -1 : kChunkDescriptions);
+    const std::int64_t rows = FSink->RowCount();
+    if (FParser->AtEnd()) {
+        FLineCount = rows;
+    } else if (FDocument) {
+        FLineCount = Scaled(FParser->TopElementCount(), descriptions, rows);
+    } else {
+        FLineCount = Scaled(GetFileSize(FFileName), FParser->BytesRead(), rows);
+    }
+}
+
+void TXmlLoader::LoadNext() {
+    FTriples->Clear();
+    LoadDescriptions(kChunkDescriptions);
+}
+
+void TXmlLoader::Restart() {
+    FParser->Restart();
+    LoadNext();
+}
+
+std::int64_t TXmlLoader::LoadDescriptions(std::int64_t limit) {
+    std::int64_t count = 0;
+    FTriples->BeginBatch();
+    try {
+        while ((limit < 0 || count < limit) && FParser->ReadDescription()) {
+            FSink->EndDescription();
+            ++count;
+        }
+    } catch (...) {
+        FTriples->CommitBatch();
+        throw;
+    }
+    FTriples->CommitBatch();
+    return count;
+}
+
+}  // namespace trivanta

@@ -1,0 +1,81 @@
+#include "rdf/rdfxml_sink.h"
+
+namespace trivanta {
+namespace {
+
+constexpr std::string_view kRdfType = "http://www.w3.org/1999/02/22-rdf-syntax-ns#type";
+constexpr std::string_view kRdfFirst = "http://www.w3.org/1999/02/22-rdf-syntax-ns#first";
+constexpr std::string_view kRdfRest = "http://www.w3.org/1999/02/22-rdf-syntax-ns#rest";
+
+bool IsCollectionNode(const TTerm& term) {
+    return term.IsBlank() && term.Text == "(";
+}
+
+}  // namespace
+
+void TXmlRowSink::AddPrefix(std::string_view name, std::string_view iri) {
+    FPrefixes.Set(name, iri);
+}
+
+void TXmlRowSink::AddStatement(const TStatement& statement) {
+    const TTerm& object = statement.Object;
+    if (IsCollectionNode(statement.Subject)) {
+        const auto owner = FCollections.find(std::string(statement.Subject.Value));
+        if (owner == FCollections.end()) {
+            return;
+        }
+        if (statement.Predicate.Value == kRdfRest && IsCollectionNode(object)) {
+            FCollections[std::string(object.Value)] = owner->second;
+        } else if (statement.Predicate.Value == kRdfFirst) {
+            const TOwner found = owner->second;
+            AddValue(found.Subject, found.Predicate, object);
+        }
+        return;
+    }
+    if (IsCollectionNode(object)) {
+        FCollections[std::string(object.Value)] =
+            TOwner{std::string(statement.Subject.Text), std::string(statement.Predicate.Value)};
+        return;
+    }
+    AddValue(statement.Subject.Text, statement.Predicate.Value, object);
+}
+
+void TXmlRowSink::AddValue(std::string_view subject, std::string_view predicate,
+                           const TTerm& object) {
+    const std::string_view value = object.IsLiteral() ? object.Value : object.Text;
+    const std::string_view datatype = object.Language.empty() ? object.Datatype : object.Language;
+    if (predicate == kRdfType) {
+        FClassTypes.Add(value);
+    }
+    FKey.assign(subject).append(1, '\n').append(predicate).append(1, '\n').append(datatype);
+    const auto [found, added] = FRowIndex.try_emplace(FKey, FRowsOfDescription.size());
+    if (added) {
+        FRowsOfDescription.push_back(TRow{std::string(subject), std::string(predicate),
+                                          std::string(value), std::string(datatype)});
+        return;
+    }
+    std::string& joined = FRowsOfDescription[found->second].Object;
+    joined += ',';
+    joined += value;
+}
+
+void TXmlRowSink::AddError(const TParseError& error) {
+    TStatementSink::AddError(error);
+    FMalformed = true;
+}
+
+void TXmlRowSink::EndDescription() {
+    if (FMalformed) {
+        FRowsOfDescription.clear();
+    }
+    for (const TRow& row : FRowsOfDescription) {
+        FTriples.AddTriple(row.Subject, row.Predicate, row.Object, {}, row.Datatype);
+    }
+    FRows += static_cast<std::int64_t>(FRowsOfDescription.size());
+    FMalformed = false;
+    FRowsOfDescription.clear();
+    FRowIndex.clear();
+    FCollections.clear();
+}
+
+}  // namespace trivanta

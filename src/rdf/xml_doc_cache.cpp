@@ -1,0 +1,59 @@
+#include "rdf/xml_doc_cache.h"
+
+#include <libxml/parser.h>
+
+#include <stdexcept>
+
+#include "rdf/file_cache.h"
+#include "rdf/rdfxml_parser.h"
+
+namespace trivanta {
+namespace {
+
+TFileCache<TXmlDocument>& Cache() {
+    static TFileCache<TXmlDocument> cache;
+    return cache;
+}
+
+void SilentErrors(void*, xmlErrorPtr) {}
+
+}  // namespace
+
+TXmlDocument::TXmlDocument(const std::string& file_name) {
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (context == nullptr) {
+        throw std::runtime_error("Out of memory parsing \"" + file_name + "\"");
+    }
+    xmlSetStructuredErrorFunc(nullptr, SilentErrors);
+    FDocument = xmlCtxtReadFile(context, file_name.c_str(), nullptr, RdfXmlParseOptions());
+    if (FDocument == nullptr) {
+        const xmlError* error = xmlCtxtGetLastError(context);
+        std::string message = error != nullptr && error->message != nullptr
+                                  ? std::string(error->message)
+                                  : std::string("Cannot read the XML document");
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+            message.pop_back();
+        }
+        const int line = error != nullptr ? error->line : 0;
+        xmlFreeParserCtxt(context);
+        xmlSetStructuredErrorFunc(nullptr, nullptr);
+        throw std::runtime_error(file_name + ":" + std::to_string(line) + ": " + message);
+    }
+    xmlFreeParserCtxt(context);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+}
+
+TXmlDocument::~TXmlDocument() {
+    xmlFreeDoc(FDocument);
+}
+
+std::shared_ptr<TXmlDocument> TXmlDocCache::Get(const std::string& file_name) {
+    return Cache().Get(
+        file_name, [](const std::string& name) { return std::make_shared<TXmlDocument>(name); });
+}
+
+void TXmlDocCache::Clear() {
+    Cache().Clear();
+}
+
+}  // namespace trivanta
