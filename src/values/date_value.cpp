@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/strings.h"
 #include "values/number_format.h"
 
 namespace trivanta {
@@ -116,6 +117,26 @@ std::string RenderUnambiguous(const TDateTimeValue& value) {
         result += value.Fraction;
     }
     return result;
+}
+
+bool IsNullDateText(std::string_view value) {
+    static constexpr std::string_view kNullDates[] = {"",
+                                                      "-",
+                                                      "--",
+                                                      "null",
+                                                      "1899-12-31",
+                                                      "1899-12-31 00:00:00",
+                                                      "1900-01-01",
+                                                      "1900-01-01 00:00:00",
+                                                      "0000-00-00 00:00:00.0",
+                                                      "00-00-0000",
+                                                      "0/0/0 0:0:0.0"};
+    for (std::string_view null_date : kNullDates) {
+        if (value == null_date) {
+            return true;
+        }
+    }
+    return SameTextIgnoringCase(value, "N/A");
 }
 
 void FailDateTime(std::string_view value) {

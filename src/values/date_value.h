@@ -31,6 +31,11 @@ TDateTimeValue ExcelSerialToDateTime(double serial);
 // "yyyymmdd", "yyyy-mm-ddThh:mi:ss[.fff]" and "hh:mi:ss[.fff]".
 std::string RenderUnambiguous(const TDateTimeValue& value);
 
+// A date value that stands for no date: empty, "-", "--", "null", "N/A" in
+// any case, and the sentinel dates "1899-12-31", "1900-01-01" (each also
+// with " 00:00:00"), "0000-00-00 00:00:00.0", "00-00-0000" and "0/0/0 0:0:0.0".
+bool IsNullDateText(std::string_view value);
+
 [[noreturn]] void FailDateTime(std::string_view value);
 
 }  // namespace trivanta

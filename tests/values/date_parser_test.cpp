@@ -61,6 +61,17 @@ INSTANTIATE_TEST_SUITE_P(
         TConvertCase{"ExcelOutOfRange", "3000000", "Excel Date", nullptr}),
     [](const auto& info) { return info.param.name; });
 
+TEST(NullDates, CoverTheMarkersAndSentinels) {
+    for (const char* value :
+         {"", "-", "--", "null", "N/A", "n/a", "1899-12-31", "1899-12-31 00:00:00", "1900-01-01",
+          "1900-01-01 00:00:00", "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"}) {
+        EXPECT_TRUE(IsNullDateText(value)) << value;
+    }
+    for (const char* value : {"NULL", "1900-01-02", " 1900-01-01", "0"}) {
+        EXPECT_FALSE(IsNullDateText(value)) << value;
+    }
+}
+
 TEST(MsSqlConvert, ExcelOutOfRangeNamesTheSerial) {
     TMsSqlDateFormatParser parser;
     try {
