@@ -1,11 +1,15 @@
 #include "rdf/rdfxml_parser.h"
 
+#include <fcntl.h>
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <stdexcept>
 
 #include "rdf/iri_resolver.h"
@@ -119,8 +123,26 @@ bool IsNcName(std::string_view text) {
     return true;
 }
 
+// Documents are handed to libxml2 as bytes, so no entity, external DTD or
+// document is ever opened by name.
 xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
     return nullptr;
+}
+
+int ReadFromHandle(void* context, char* buffer, int length) {
+    const int handle = *static_cast<int*>(context);
+    ssize_t got;
+    do {
+        got = ::read(handle, buffer, static_cast<std::size_t>(length));
+    } while (got < 0 && errno == EINTR);
+    return static_cast<int>(got);
+}
+
+int CloseHandle(void* context) {
+    auto* handle = static_cast<int*>(context);
+    ::close(*handle);
+    delete handle;
+    return 0;
 }
 
 void SilentErrors(void*, xmlErrorPtr) {}
@@ -218,12 +240,20 @@ void TRdfXmlParser::Restart() {
         xmlFreeTextReader(FReader);
     }
     xmlResetLastError();
-    FReader = FText.empty() && !FFileName.empty() && FFileName != "text"
-                  ? xmlReaderForFile(FFileName.c_str(), nullptr, RdfXmlParseOptions())
-                  : xmlReaderForMemory(FText.data(), static_cast<int>(FText.size()),
-                                       FFileName.c_str(), nullptr, RdfXmlParseOptions());
+    if (!FText.empty() || FFileName == "text") {
+        FReader = xmlReaderForMemory(FText.data(), static_cast<int>(FText.size()),
+                                     FFileName.c_str(), nullptr, RdfXmlParseOptions());
+    } else {
+        const int handle = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
+        if (handle < 0) {
+            throw std::runtime_error("Cannot open file \"" + FFileName +
+                                     "\": " + std::strerror(errno));
+        }
+        FReader = xmlReaderForIO(ReadFromHandle, CloseHandle, new int(handle), FFileName.c_str(),
+                                 nullptr, RdfXmlParseOptions());
+    }
     if (FReader == nullptr) {
-        throw std::runtime_error("Cannot open file \"" + FFileName + "\"");
+        throw std::runtime_error("Cannot read file \"" + FFileName + "\"");
     }
     xmlTextReaderSetStructuredErrorHandler(FReader, SilentErrors, nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "platform/files.h"
 #include "rdf/file_cache.h"
 #include "rdf/rdfxml_parser.h"
 
@@ -25,7 +26,9 @@ TXmlDocument::TXmlDocument(const std::string& file_name) {
         throw std::runtime_error("Out of memory parsing \"" + file_name + "\"");
     }
     xmlSetStructuredErrorFunc(nullptr, SilentErrors);
-    FDocument = xmlCtxtReadFile(context, file_name.c_str(), nullptr, RdfXmlParseOptions());
+    const std::string bytes = ReadFileBytes(file_name);
+    FDocument = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()),
+                                  file_name.c_str(), nullptr, RdfXmlParseOptions());
     if (FDocument == nullptr) {
         const xmlError* error = xmlCtxtGetLastError(context);
         std::string message = error != nullptr && error->message != nullptr
