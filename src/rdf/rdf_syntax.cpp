@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "rdf/jsonld_loader.h"
 #include "rdf/line_loaders.h"
 #include "rdf/rdf_text.h"
 #include "rdf/rdfxml_loader.h"
@@ -29,7 +30,6 @@ std::int64_t ParseNQuads(const std::string& file_name, std::string_view, TStatem
     return ParseNQuadsFile(file_name, sink);
 }
 
-// JSON-LD takes its loader here when it arrives.
 const std::array<TRdfSyntax, 9> kSyntaxes = {{
     {"xml", "rdf;rdfs;owl;xml", Create<TXmlLoader>, ParseRdfXmlFile},
     {"n3", "n3", CreateN3Loader, ParseN3File},
@@ -39,7 +39,7 @@ const std::array<TRdfSyntax, 9> kSyntaxes = {{
     {"rdfa", "xhtml;html;svg", nullptr, nullptr},
     {"nquads", "nq", Create<TNqLoader>, ParseNQuads},
     {"trig", "trig", nullptr, nullptr},
-    {"jsonld", "jsonld;json", nullptr, nullptr},
+    {"jsonld", "jsonld;json", Create<TJsonLdLoader>, ParseJsonLdFile},
 }};
 
 bool HasExtension(std::string_view extensions, std::string_view extension) {
