@@ -59,7 +59,8 @@ std::string TSPOStrategy::ColumnList() const {
 
 void TSPOStrategy::Prepare() {
     FContext.ColumnNames.clear();
-    std::string_view list = ColumnList();
+    const std::string columns = ColumnList();
+    std::string_view list = columns;
     while (!list.empty()) {
         const std::size_t comma = list.find(',');
         FContext.ColumnNames.emplace_back(list.substr(0, comma));
@@ -92,12 +93,16 @@ std::string TRelationalStrategy::SubjectQuery() const {
 }
 
 void TRelationalStrategy::Prepare() {
+    // Columns come in the order their predicates are first met in the file.
     const std::string sql =
         FClassType.empty()
-            ? std::string("select distinct predicate, object_datatype from t_spo")
-            : "select distinct t1.predicate, t1.object_datatype from t_spo t1, t_spo t2 "
+            ? std::string(
+                  "select predicate, object_datatype from t_spo group by predicate, "
+                  "object_datatype order by min(rowid)")
+            : "select t1.predicate, t1.object_datatype from t_spo t1, t_spo t2 "
               "where t1.subject=t2.subject and t2.object=" +
-                  SqlQuote(FClassType);
+                  SqlQuote(FClassType) +
+                  " group by t1.predicate, t1.object_datatype order by min(t1.rowid)";
     FColumns.clear();
     FContext.ColumnNames.assign(1, "subject");
     TSqlStatement statement(FContext.Triples.Database(), sql);

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "platform/log.h"
+#include "rdf/rdf_file_struct.h"
+#include "rdf_test_util.h"
+#include "support/test_support.h"
+
+namespace trivanta {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+struct TRowsCase {
+    std::string Name;
+    std::string File;  // name decides the syntax
+    std::string Text;
+    Rows Expected;
+};
+
+class LoaderRows : public ::testing::TestWithParam<TRowsCase> {};
+
+TEST_P(LoaderRows, StoresRowsWithTheConventionsOfTheSyntax) {
+    testing::TTempDir dir;
+    TRdfFileStruct file;
+    file.LoadFile(dir.Write(GetParam().File, GetParam().Text));
+    EXPECT_EQ(testing::TripleRows(file.Triples()), GetParam().Expected);
+}
+
+const std::string kFoaf = "<http://xmlns.com/foaf/0.1/";
+const std::string kS = "<http://ex/s> ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoaderRows,
+    ::testing::Values(
+        TRowsCase{"LanguageJoinsThePredicate",
+                  "a.nt",
+                  kS + kFoaf + "name> \"Alice\"@en .\n",
+                  {"http://ex/s|name_en|Alice||en"}},
+        TRowsCase{"DatatypeWithoutAngles",
+                  "a.nt",
+                  kS + "<http://ex/age> \"42\"^^<http://www.w3.org/2001/XMLSchema#int> .\n",
+                  {"http://ex/s|age|42||http://www.w3.org/2001/XMLSchema#int"}},
+        TRowsCase{"EmailIsNotALanguage",
+                  "a.nt",
+                  kS + kFoaf + "mbox> \"bob@example.com\" .\n",
+                  {"http://ex/s|mbox|bob@example.com||"}},
+        TRowsCase{"MarkupLiteralKeepsItsAngles",
+                  "a.nt",
+                  kS + "<http://ex/html> \"<b>x</b>\" .\n",
+                  {"http://ex/s|html|<b>x</b>||"}},
+        TRowsCase{"EscapesAndCutCharactersInLiterals",
+                  "a.nt",
+                  kS + "<http://ex/t> \"a\\\"b\\u00E9 > # <http://x> .\" .\n",
+                  {"http://ex/s|t|a\"b\xC3\xA9 > # <http://x> .||"}},
+        TRowsCase{"TabSeparated",
+                  "a.nt",
+                  "<http://ex/s>\t<http://ex/p>\t<http://ex/o> .\n",
+                  {"http://ex/s|p|http://ex/o||"}},
+        TRowsCase{"BlankNodeObjectIsFlattened",
+                  "a.nt",
+                  kS + "<http://ex/address> _:a .\n_:a <http://ex/city> \"Paris\" .\n"
+                       "_:a <http://ex/zip> \"75001\" .\n",
+                  {"http://ex/s|address|Paris||", "http://ex/s|address|75001||"}},
+        TRowsCase{"BlankNodeDescribedFirstKeepsItsLabel",
+                  "a.nt",
+                  "_:a <http://ex/city> \"Paris\" .\n" + kS + "<http://ex/address> _:a .\n",
+                  {"_:a|city|Paris||"}},
+        TRowsCase{"BlankNodeChainReachesTheTopSubject",
+                  "a.nt",
+                  kS + "<http://ex/p> _:a .\n_:a <http://ex/q> _:b .\n_:b <http://ex/r> \"x\" .\n",
+                  {"http://ex/s|p|x||"}},
+        TRowsCase{"CommentsBlankAndMalformedLinesStoreNothing",
+                  "a.nt",
+                  "# comment\n\n" + kS + "<http://ex/p> oops .\n" + kS + "<http://ex/p> \"ok\" .\n",
+                  {"http://ex/s|p|ok||"}},
+        TRowsCase{"QuadLiteralWithGraph",
+                  "a.nq",
+                  kS + "<http://ex/p> \"v\" <http://ex/g> .\n",
+                  {"http://ex/s|http://ex/p|v|http://ex/g|"}},
+        TRowsCase{"QuadIriObjectWithGraph",
+                  "a.nq",
+                  kS + "<http://ex/p> <http://ex/o> <http://ex/g> .\n",
+                  {"http://ex/s|http://ex/p|http://ex/o|http://ex/g|"}},
+        TRowsCase{"QuadBlankSubjectWithoutGraph",
+                  "a.nq",
+                  "_:b <http://ex/p> \"x\"@de .\n",
+                  {"_:b|http://ex/p|x||de"}},
+        TRowsCase{"QuadBlankObjectIsStoredAsWritten",
+                  "a.nq",
+                  kS + "<http://ex/p> _:o _:g .\n",
+                  {"http://ex/s|http://ex/p|_:o|_:g|"}}),
+    [](const auto& info) { return info.param.Name; });
+
+TEST(NtLoader, TypeStatementsCollectEachClassOnce) {
+    testing::TTempDir dir;
+    const std::string type = "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type> ";
+    TRdfFileStruct file;
+    file.LoadFile(dir.Write("t.nt", "<http://ex/a> " + type + "<http://ex/Person> .\n" +
+                                        "<http://ex/b> " + type + "<http://ex/Person> .\n" +
+                                        "<http://ex/b> " + type + "<http://ex/Agent> .\n"));
+    EXPECT_EQ(file.ClassTypes().Items(),
+              (std::vector<std::string>{"http://ex/Person", "http://ex/Agent"}));
+}
+
+TEST(NtLoader, MalformedStatementIsWarnedWithFileLineAndColumn) {
+    testing::TTempDir dir;
+    const std::string path = dir.Write("bad.nt", "<http://ex/s> <http://ex/p> \"open .\n");
+    TMemoryLogAppender log(TLogLevel::Warn);
+    GlobalLog().AddAppender(&log);
+    TRdfFileStruct file;
+    file.LoadFile(path);
+    GlobalLog().RemoveAppender(&log);
+    EXPECT_NE(log.GetText().find(path + ":1:36: expected '\"' to end the literal"),
+              std::string::npos)
+        << log.GetText();
+}
+
+TEST(RdfFileStruct, SyntaxFollowsTheExtension) {
+    testing::TTempDir dir;
+    TRdfFileStruct file;
+    file.LoadFile(dir.Write("DATA.NT", "<http://ex/s> <http://ex/p> <http://ex/o> .\n"));
+    EXPECT_EQ(file.Syntax(), "ntriples");
+    try {
+        file.LoadFile(dir.Write("data.trig", "{}"));
+        FAIL() << "trig loaded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Not supported RDF format");
+    }
+}
+
+// Pads with a comment so the file has exactly `size` bytes.
+std::string FileOfSize(std::size_t size) {
+    std::string text = "<http://ex/s> <http://ex/p> \"v\" .\n#";
+    text += std::string(size - text.size() - 1, 'c') + "\n";
+    return text;
+}
+
+TEST(RdfFileStruct, FilesUpToTwentyMebibytesAreLoadedWhole) {
+    testing::TTempDir dir;
+    TRdfFileStruct file;
+    file.LoadFile(dir.Write("whole.nt", FileOfSize(TRdfFileStruct::kLoadAllLimit)));
+    EXPECT_TRUE(file.LoadAll());
+    EXPECT_FALSE(file.IsTotalUnknown());
+    file.LoadFile(dir.Write("chunked.nt", FileOfSize(TRdfFileStruct::kLoadAllLimit + 1)));
+    EXPECT_FALSE(file.LoadAll());
+    EXPECT_FALSE(file.RelationalAllowed());
+    EXPECT_TRUE(file.IsChunked());
+    EXPECT_TRUE(file.IsTotalUnknown());
+}
+
+TEST(RdfFileStruct, ChunkedReadingDeliversEveryStatementOnceInOrder) {
+    testing::TTempDir dir;
+    std::string text;
+    std::int64_t statements = 0;
+    while (text.size() <= 24 * 1024 * 1024) {
+        if (statements % 777 == 0) {
+            text += "# a comment line between chunks\n\n";
+        }
+        text += "<http://example.org/subject/" + std::to_string(statements) +
+                "> <http://example.org/value> \"" + std::to_string(statements) + "\" .\n";
+        ++statements;
+    }
+    TRdfFileStruct file;
+    file.LoadFile(dir.Write("big.nt", text));
+    ASSERT_TRUE(file.IsChunked());
+    file.SetDataMode(kDataModeSpo);
+    std::vector<std::string> values;
+    std::int64_t expected = 0;
+    bool in_order = true;
+    for (file.First(0); file.HasRecord(); file.Next()) {
+        file.ReadValues(values);
+        in_order = in_order && values.size() == 3 && values[2] == std::to_string(expected);
+        ++expected;
+    }
+    EXPECT_TRUE(in_order);
+    EXPECT_EQ(expected, statements);
+    // A second pass starts again at the first statement.
+    file.First(5);
+    file.ReadValues(values);
+    EXPECT_EQ(values[2], "5");
+}
+
+}  // namespace
+}  // namespace trivanta
