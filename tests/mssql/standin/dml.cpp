@@ -250,8 +250,7 @@ void RunInsert(TStatementContext& context, std::size_t begin, std::size_t end) {
             ++rows_done;
         }
     });
-    session.LastRowCount = static_cast<std::int64_t>(rows_done);
-    context.Reply.RowsAffected(rows_done);
+    ReportRows(context, rows_done);
 }
 
 void RunUpdate(TStatementContext& context, std::size_t begin, std::size_t end) {
@@ -330,8 +329,7 @@ void RunUpdate(TStatementContext& context, std::size_t begin, std::size_t end) {
             ++changed_rows;
         }
     });
-    session.LastRowCount = static_cast<std::int64_t>(changed_rows);
-    context.Reply.RowsAffected(changed_rows);
+    ReportRows(context, changed_rows);
 }
 
 void RunDelete(TStatementContext& context, std::size_t begin, std::size_t end) {
@@ -352,8 +350,7 @@ void RunDelete(TStatementContext& context, std::size_t begin, std::size_t end) {
         }
         deleted = sqlite3_changes(session.Db());
     });
-    session.LastRowCount = deleted;
-    context.Reply.RowsAffected(static_cast<std::uint64_t>(deleted));
+    ReportRows(context, static_cast<std::uint64_t>(deleted));
 }
 
 void RunTruncate(TStatementContext& context, std::size_t begin, std::size_t end) {

@@ -88,3 +88,59 @@ TEST_F(StandinRpc, ClosingUnreadResultsSendsAttention) {
 
 }  // namespace
 }  // namespace trivanta::standin::testing
+
+namespace trivanta::standin::testing {
+namespace {
+
+// The writer binds typed parameters; each arrives in its own TDS type.
+TEST_F(StandinRpc, TypedParametersArriveInTheirTdsTypes) {
+    ASSERT_TRUE(
+        Db().Exec("create table rpc_typed (i int, b bigint, f float, d datetime2, day date, "
+                  "t nvarchar(max), v varbinary(max), n decimal(12,4))")
+            .Ok);
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, Db().Handle(), &statement);
+    SQLINTEGER integer = -7;
+    SQLBIGINT big = 9000000000LL;
+    double real = 2.5;
+    SQL_TIMESTAMP_STRUCT stamp{2021, 3, 5, 10, 20, 30, 123456700};
+    SQL_DATE_STRUCT day{1999, 12, 31};
+    std::u16string wide(5000, u'é');
+    std::string bytes = std::string("\x00\x01\xFF", 3);
+    SQL_NUMERIC_STRUCT numeric{};
+    numeric.precision = 12;
+    numeric.scale = 4;
+    numeric.sign = 0;       // negative
+    numeric.val[0] = 0x39;  // 12345 = 0x3039, read as -1.2345
+    numeric.val[1] = 0x30;
+    SQLLEN wide_length = static_cast<SQLLEN>(wide.size() * 2), bytes_length = 3, plain = 0;
+    SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &integer, 0,
+                     &plain);
+    SQLBindParameter(statement, 2, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &big, 0,
+                     &plain);
+    SQLBindParameter(statement, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &real, 0,
+                     &plain);
+    SQLBindParameter(statement, 4, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 27, 7,
+                     &stamp, 0, &plain);
+    SQLBindParameter(statement, 5, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0, &day, 0,
+                     &plain);
+    SQLBindParameter(statement, 6, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WLONGVARCHAR, wide.size(), 0,
+                     wide.data(), wide_length, &wide_length);
+    SQLBindParameter(statement, 7, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY, 3, 0,
+                     bytes.data(), 3, &bytes_length);
+    SQLBindParameter(statement, 8, SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_DECIMAL, 12, 4, &numeric, 0,
+                     &plain);
+    SQLCHAR sql[] = "insert into rpc_typed values (?, ?, ?, ?, ?, ?, ?, ?)";
+    SQLRETURN code = SQLExecDirect(statement, sql, SQL_NTS);
+    auto errors = Diagnostics(SQL_HANDLE_STMT, statement);
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    ASSERT_TRUE(SQL_SUCCEEDED(code)) << (errors.empty() ? "" : errors[0].Message);
+    TOdbcResult row = Db().Exec("select i, b, f, d, day, len(t), datalength(v), n from rpc_typed");
+    ASSERT_EQ(row.Rows.size(), 1u);
+    EXPECT_EQ(row.Rows[0],
+              (std::vector<TCell>{"-7", "9000000000", "2.5", "2021-03-05 10:20:30.1234567",
+                                  "1999-12-31", "5000", "3", "-1.2345"}));
+}
+
+}  // namespace
+}  // namespace trivanta::standin::testing

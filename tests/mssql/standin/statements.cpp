@@ -340,31 +340,40 @@ bool ExecuteSql(TSession& session, const std::string& sql, const TParams& params
     }
 }
 
-TRows QueryAll(TStatementContext& context, const std::string& sqlite_sql) {
-    TSqliteStatement statement(context.Session.Db(), sqlite_sql);
-    statement.BindNamed(context.Params);
+namespace {
+
+TRows ReadAll(TSqliteStatement& statement) {
     TRows rows;
     while (statement.Step()) {
         std::vector<TSqlValue> row;
-        for (int column = 0; column < statement.ColumnCount(); ++column)
+        for (int column = 0; column < statement.ColumnCount(); ++column) {
             row.push_back(statement.Column(column));
+        }
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+}  // namespace
+
+TRows QueryAll(TStatementContext& context, const std::string& sqlite_sql) {
+    TSqliteStatement statement(context.Session.Db(), sqlite_sql);
+    statement.BindNamed(context.Params);
+    return ReadAll(statement);
 }
 
 TResultSet RunQuery(TStatementContext& context, const std::string& sqlite_sql) {
     TSqliteStatement statement(context.Session.Db(), sqlite_sql);
     statement.BindNamed(context.Params);
     TResultSet result;
-    while (statement.Step()) {
-        std::vector<TSqlValue> row;
-        for (int column = 0; column < statement.ColumnCount(); ++column)
-            row.push_back(statement.Column(column));
-        result.Rows.push_back(std::move(row));
-    }
+    result.Rows = ReadAll(statement);
     DescribeColumns(context, statement.Handle(), result);
     return result;
+}
+
+void ReportRows(TStatementContext& context, std::uint64_t rows) {
+    context.Session.LastRowCount = static_cast<std::int64_t>(rows);
+    context.Reply.RowsAffected(rows);
 }
 
 std::string FullTableName(const TSession& session, const TTableMeta& table) {

@@ -28,6 +28,8 @@ using TRows = std::vector<std::vector<TSqlValue>>;
 // Runs a translated query with the statement's parameters bound.
 TResultSet RunQuery(TStatementContext& context, const std::string& sqlite_sql);
 TRows QueryAll(TStatementContext& context, const std::string& sqlite_sql);
+// Answers a data statement's row count (and remembers it for @@rowcount).
+void ReportRows(TStatementContext& context, std::uint64_t rows);
 
 // Data and definition statements; [begin, end) is the whole statement.
 void RunInsert(TStatementContext& context, std::size_t begin, std::size_t end);
