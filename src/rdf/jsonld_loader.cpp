@@ -104,17 +104,19 @@ void TJsonLdWalker::WalkObject(const std::string& subject, const std::string& pr
     }
     ReadContext(object);
     std::string node = DetermineSubject(object);
+    bool is_value = FSubjectIsValue;
     WalkMembers(node, object);
     if (object.MemberCount() == 1) {
         const rapidjson::Value& only = object.MemberBegin()->value;
         if (only.IsArray() && only.Size() == 1 && only[0].IsObject()) {
             if (const rapidjson::Value* id = FindMember(only[0], "@id")) {
                 node = TextOf(id);
+                is_value = false;
             }
         }
     }
     if (!subject.empty() && !predicate.empty()) {
-        AddStatement(subject, predicate, node, true);
+        AddStatement(subject, predicate, node, !is_value);
     }
 }
 
@@ -132,18 +134,24 @@ std::string TJsonLdWalker::DetermineSubject(const rapidjson::Value& object) {
          {std::string_view("@id"), std::string_view("id"), std::string_view(FIdAlias),
           std::string_view("@value"), std::string_view("value"), std::string_view(FValueAlias)}) {
         if (const rapidjson::Value* found = FindMember(object, name)) {
+            FSubjectIsValue = name == "@value" || name == "value" || name == FValueAlias;
             return TextOf(found);
         }
     }
+    FSubjectIsValue = false;
     return "_:b" + std::to_string(FBlankCount++);
 }
 
+// The aliases change only where an object brings a context of its own.
 void TJsonLdWalker::ReadContext(const rapidjson::Value& object) {
+    const rapidjson::Value* context = FindMember(object, "@context");
+    if (context == nullptr) {
+        return;
+    }
     FIdAlias.clear();
     FValueAlias.clear();
     FTypeAlias.clear();
-    const rapidjson::Value* context = FindMember(object, "@context");
-    if (context == nullptr || !context->IsObject()) {
+    if (!context->IsObject()) {
         return;
     }
     for (TMember member = context->MemberBegin(); member != context->MemberEnd(); ++member) {

@@ -44,6 +44,7 @@ class TJsonLdWalker {
     TNameValueList* FPrefixes;
     TDistinctList* FClassTypes;
     std::uint64_t FBlankCount = 0;
+    bool FSubjectIsValue = false;  // the last subject came from "@value"
     std::string FIdAlias;
     std::string FValueAlias;
     std::string FTypeAlias;
