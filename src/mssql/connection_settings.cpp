@@ -2,18 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
+#include "mssql/text_util.h"
 #include "platform/ini_file.h"
 
 namespace trivanta {
 namespace {
-
-std::string LowerText(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 struct TEncryptName {
     std::string_view text;
@@ -41,10 +36,15 @@ std::string ServerWithPort(const TConnectionSettings& settings, char separator,
     return settings.Server + separator + std::to_string(settings.Port);
 }
 
-void AddAttribute(std::string& out, std::string_view key, std::string_view value) {
+void AddAttribute(std::string& out, std::string_view key, std::string_view value, bool freetds) {
     out += key;
     out += '=';
-    out += QuoteConnectionValue(value);
+    try {
+        out += QuoteConnectionValue(value, freetds);
+    } catch (const std::invalid_argument&) {
+        throw std::invalid_argument("The " + std::string(key) +
+                                    " value holds \"};\", which the FreeTDS driver cannot take.");
+    }
     out += ';';
 }
 
@@ -63,7 +63,7 @@ std::string_view EncryptModeText(TEncryptMode mode) {
 }
 
 std::optional<TEncryptMode> ParseEncryptMode(std::string_view text) {
-    const std::string key = LowerText(text);
+    const std::string key = mssql_text::Lower(text);
     for (const auto& name : kEncryptNames) {
         if (name.text == key) {
             return name.mode;
@@ -86,41 +86,36 @@ bool TConnectionSettings::UsesServerAuthentication() const {
 }
 
 bool IsFreeTdsDriver(std::string_view driver) {
-    const std::string name = LowerText(driver);
+    const std::string name = mssql_text::Lower(driver);
     return name.find("freetds") != std::string::npos || name.find("tdsodbc") != std::string::npos;
 }
 
-std::string QuoteConnectionValue(std::string_view value) {
-    std::string out = "{";
-    for (char c : value) {
-        out += c;
-        if (c == '}') {
-            out += '}';
-        }
+std::string QuoteConnectionValue(std::string_view value, bool freetds) {
+    if (freetds && value.find("};") != std::string_view::npos) {
+        throw std::invalid_argument("value holds \"};\"");
     }
-    out += '}';
-    return out;
+    return freetds ? "{" + std::string(value) + "}" : mssql_text::Enclose(value, '{', '}');
 }
 
 std::string BuildConnectionString(const TConnectionSettings& settings) {
     const bool freetds = IsFreeTdsDriver(settings.Driver);
     std::string out;
-    AddAttribute(out, "DRIVER", settings.Driver);
+    AddAttribute(out, "DRIVER", settings.Driver, freetds);
     if (freetds) {
         std::string port;
-        AddAttribute(out, "SERVER", ServerWithPort(settings, ',', &port));
+        AddAttribute(out, "SERVER", ServerWithPort(settings, ',', &port), freetds);
         if (!port.empty()) {
             out += "PORT=" + port + ';';
         }
     } else {
-        AddAttribute(out, "SERVER", ServerWithPort(settings, ',', nullptr));
+        AddAttribute(out, "SERVER", ServerWithPort(settings, ',', nullptr), freetds);
     }
     if (!settings.Database.empty()) {
-        AddAttribute(out, "DATABASE", settings.Database);
+        AddAttribute(out, "DATABASE", settings.Database, freetds);
     }
     if (settings.UsesServerAuthentication()) {
-        AddAttribute(out, "UID", settings.Username);
-        AddAttribute(out, "PWD", settings.Password);
+        AddAttribute(out, "UID", settings.Username, freetds);
+        AddAttribute(out, "PWD", settings.Password, freetds);
     } else {
         out += "Trusted_Connection=Yes;";
     }

@@ -44,9 +44,12 @@ struct TConnectionSettings {
 // other driver is addressed the way Microsoft's driver expects.
 bool IsFreeTdsDriver(std::string_view driver);
 
-// A value enclosed in braces with "}" doubled, so no value can add
-// attributes of its own ("a;Database=master" stays one password).
-std::string QuoteConnectionValue(std::string_view value);
+// A value enclosed in braces, so no value can add attributes of its own
+// ("a;Database=master" stays one password). The ODBC rule doubles "}"
+// inside; FreeTDS instead ends a braced value at the first "}" followed by
+// ";", so for it the value goes in as it stands and one holding "};" is
+// refused with std::invalid_argument.
+std::string QuoteConnectionValue(std::string_view value, bool freetds = false);
 
 std::string BuildConnectionString(const TConnectionSettings& settings);
 

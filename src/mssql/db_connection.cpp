@@ -169,13 +169,15 @@ void BindTable(TDBQuery& query, std::string_view schema, std::string_view table)
 std::vector<TIndexEntry> TDBConnection::GetIndexes(std::string_view schema,
                                                    std::string_view table) {
     TDBQuery query(this);
-    query.SetSql("select i.name as INDEX_NAME, i.is_unique as IS_UNIQUE" +
-                 std::string(kIndexesOfTable) + " where i.name is not null and" +
-                 std::string(kOneTable) + " order by i.index_id");
+    query.SetSql(
+        "select i.name as INDEX_NAME, i.is_unique as IS_UNIQUE, i.is_primary_key as IS_PK" +
+        std::string(kIndexesOfTable) + " where i.name is not null and" + std::string(kOneTable) +
+        " order by i.index_id");
     BindTable(query, schema, table);
     std::vector<TIndexEntry> indexes;
     for (query.Open(); !query.Eof(); query.Next()) {
-        indexes.push_back({query.Fields()[0].AsString(), query.Fields()[1].AsBoolean()});
+        indexes.push_back({query.Fields()[0].AsString(), query.Fields()[1].AsBoolean(),
+                           query.Fields()[2].AsBoolean()});
     }
     return indexes;
 }

@@ -18,6 +18,7 @@ class TDBQuery;
 struct TIndexEntry {
     std::string Name;
     bool Unique = false;
+    bool PrimaryKey = false;
 };
 struct TIndexColumnEntry {
     std::string IndexName;

@@ -6,24 +6,15 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "mssql/text_util.h"
 #include "platform/ini_file.h"
 
 namespace trivanta {
 namespace {
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 template <typename T>
 T ParseNumberText(std::string_view text) {
-    const std::string_view trimmed = TrimBlanks(text);
+    const std::string trimmed = mssql_text::Trim(text);
     T value{};
     const auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
     if (result.ec != std::errc() || result.ptr != trimmed.data() + trimmed.size()) {
@@ -62,7 +53,7 @@ double TParamValue::AsFloat() const {
 
 bool TParamValue::AsBoolean() const {
     if (const auto* text = std::get_if<std::string>(&FValue)) {
-        return ParseBoolText(TrimBlanks(*text), false);
+        return ParseBoolText(mssql_text::Trim(*text), false);
     }
     return AsInteger() != 0;
 }

@@ -130,7 +130,7 @@ void TDBQuery::SetSql(std::string_view sql) {
     Close();
     Unprepare();
     FSql = std::string(sql);
-    TMarkedSql marked = TranslateNamedMarkers(sql);
+    TMarkedSql marked = FParamCheck ? TranslateNamedMarkers(sql) : TMarkedSql{FSql, {}};
     FOdbcSql = std::move(marked.Text);
     FParams.clear();
     FMarkerParams.clear();

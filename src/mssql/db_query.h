@@ -82,6 +82,8 @@ class TDBQuery {
     // parameter per distinct marker name (compared without case).
     void SetSql(std::string_view sql);
     const std::string& Sql() const { return FSql; }
+    // Off: the text is sent as written, colons and all (scripts).
+    void SetParamCheck(bool on) { FParamCheck = on; }
     const std::string& OdbcSql() const { return FOdbcSql; }
 
     std::size_t ParamCount() const { return FParams.size(); }
@@ -136,6 +138,7 @@ class TDBQuery {
     std::vector<std::size_t> FMarkerParams;  // marker position -> parameter
     std::vector<std::unique_ptr<TParamBuffer>> FBuffers;
     std::vector<TDBField> FFields;
+    bool FParamCheck = true;
     bool FPrepared = false;
     bool FActive = false;
     bool FEof = true;

@@ -1,19 +1,12 @@
 #include "mssql/logon_option.h"
 
 #include "mssql/password_crypt.h"
+#include "mssql/text_util.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
 
 namespace trivanta {
 namespace {
-
-std::string ReplaceText(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t pos = text.find(from); pos != std::string::npos;
-         pos = text.find(from, pos + to.size())) {
-        text.replace(pos, from.size(), to);
-    }
-    return text;
-}
 
 class TRegistryStore : public TOptionStore {
   public:
@@ -49,7 +42,7 @@ class TIniSectionStore : public TOptionStore {
 };
 
 std::string SubkeyPath(const TLogonOption& option, std::string_view name) {
-    return option.GetRegistryKey() + "\\" + ReplaceText(std::string(name), "\\", "//");
+    return option.GetRegistryKey() + "\\" + mssql_text::Replace(std::string(name), "\\", "//");
 }
 
 }  // namespace
@@ -133,7 +126,8 @@ std::vector<std::string> ListRecentConnections(std::string_view registry_key) {
     std::vector<std::string> names;
     for (const std::string& subkey : ListRegistrySubkeys(registry_key)) {
         if (subkey != "LastTime") {
-            names.push_back(ReplaceText(ReplaceText(subkey, "//", "\\"), "_$slash$_", "\\"));
+            names.push_back(
+                mssql_text::Replace(mssql_text::Replace(subkey, "//", "\\"), "_$slash$_", "\\"));
         }
     }
     return names;

@@ -3,19 +3,11 @@
 #include <charconv>
 
 #include "mssql/db_connection.h"
+#include "mssql/text_util.h"
 #include "platform/ini_file.h"
 
 namespace trivanta {
 namespace {
-
-std::string TrimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
 
 // The long name first; the short one when the long is missing or empty.
 std::string ReadParam(const TCmdLineParams& params, std::string_view long_name,
@@ -24,7 +16,7 @@ std::string ReadParam(const TCmdLineParams& params, std::string_view long_name,
     if (value.empty()) {
         value = CmdLineValue(params, short_name);
     }
-    return TrimBlanks(value);
+    return mssql_text::Trim(value);
 }
 
 // A whole number, or the fallback for any other text.
@@ -183,8 +175,7 @@ void TMsSqlDBLogonOption::ApplyToConnection(TDBConnection& connection) const {
     settings.Driver = FDriver.empty() ? std::string(kDefaultOdbcDriver) : FDriver;
 }
 
-std::string TMsSqlDBLogonOption::GetConnectionName(const TDBConnection& connection) const {
-    const TConnectionSettings& settings = connection.Settings();
+std::string MsSqlConnectionName(const TConnectionSettings& settings) {
     std::string name;
     if (!settings.Username.empty()) {
         name += settings.Username + "@";
@@ -200,6 +191,10 @@ std::string TMsSqlDBLogonOption::GetConnectionName(const TDBConnection& connecti
         name.pop_back();
     }
     return name;
+}
+
+std::string TMsSqlDBLogonOption::GetConnectionName(const TDBConnection& connection) const {
+    return MsSqlConnectionName(connection.Settings());
 }
 
 }  // namespace trivanta

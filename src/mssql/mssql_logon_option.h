@@ -64,6 +64,10 @@ class TMsSqlDBLogonOption : public TDBLogonOption {
     std::string FDriver{kDefaultOdbcDriver};
 };
 
+// [user + "@"] + [server + ":"] + [port + ":" when above 0] + [database],
+// without one trailing ":".
+std::string MsSqlConnectionName(const TConnectionSettings& settings);
+
 // "Software\Vantrel\" + K + "List" for a DB type name.
 std::string LogonRegistryKey(std::string_view db_type_name);
 

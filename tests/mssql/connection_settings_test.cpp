@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "mssql/connection_settings.h"
@@ -43,10 +44,17 @@ INSTANTIATE_TEST_SUITE_P(
                     [](TConnectionSettings& s) { s.Password = "a;Database=master"; },
                     "DRIVER={FreeTDS};SERVER={127.0.0.1};PORT=1500;DATABASE={Sales};UID={sa};"
                     "PWD={a;Database=master};TDS_Version=7.4;ClientCharset=UTF-8;"},
-        TStringCase{"PasswordWithClosingBrace",
-                    [](TConnectionSettings& s) { s.Password = "x}};PWD={y"; },
+        // FreeTDS reads a braced value up to the first "}" before ";".
+        TStringCase{"FreeTdsClosingBrace", [](TConnectionSettings& s) { s.Password = "x}y}"; },
                     "DRIVER={FreeTDS};SERVER={127.0.0.1};PORT=1500;DATABASE={Sales};UID={sa};"
-                    "PWD={x}}}};PWD={y};TDS_Version=7.4;ClientCharset=UTF-8;"},
+                    "PWD={x}y}};TDS_Version=7.4;ClientCharset=UTF-8;"},
+        TStringCase{"MicrosoftClosingBrace",
+                    [](TConnectionSettings& s) {
+                        s.Driver = "ODBC Driver 18 for SQL Server";
+                        s.Password = "x}};PWD={y";
+                    },
+                    "DRIVER={ODBC Driver 18 for SQL Server};SERVER={127.0.0.1,1500};"
+                    "DATABASE={Sales};UID={sa};PWD={x}}}};PWD={y};Encrypt=no;"},
         TStringCase{"Integrated",
                     [](TConnectionSettings& s) {
                         s.SpecificOptions["Authentication"] = std::string(kAuthWindows);
@@ -80,6 +88,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "DRIVER={ODBC Driver 18 for SQL Server};SERVER={127.0.0.1,1500};"
                     "DATABASE={Sales};Trusted_Connection=Yes;Encrypt=strict;"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConnectionString, RefusesWhatFreeTdsWouldSplit) {
+    TConnectionSettings settings = ServerLogon();
+    settings.Password = "a};Database=master";
+    try {
+        BuildConnectionString(settings);
+        FAIL() << "built a string the driver would split";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(),
+                     "The PWD value holds \"};\", which the FreeTDS driver cannot take.");
+    }
+}
 
 TEST(EncryptMode, ParsesTheSettingTexts) {
     EXPECT_EQ(ParseEncryptMode("off"), TEncryptMode::Off);

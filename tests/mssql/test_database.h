@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "mssql/connection_settings.h"
+#include "mssql/db_connection.h"
+
+// The servers the database tests run against: the stand-in, started on a
+// free loopback port for each test, and the real server named by the ODBC
+// connection string in TRIVANTA_TEST_MSSQL when that is set.
+namespace trivanta::testing {
+
+enum class TBackend { Standin, RealServer };
+
+std::string BackendName(const ::testing::TestParamInfo<TBackend>& info);
+
+// Reads DRIVER, SERVER (with ",port"), PORT, DATABASE, UID, PWD,
+// Trusted_Connection and Encrypt/Encryption from an ODBC connection string.
+TConnectionSettings ParseOdbcConnectionString(std::string_view text);
+
+// One server for one test; empty settings and a reason when it cannot run.
+class TTestServer {
+  public:
+    // A stand-in with a password set refuses other passwords (error 18456).
+    explicit TTestServer(TBackend backend, std::string password = {});
+    ~TTestServer();
+    TTestServer(const TTestServer&) = delete;
+    TTestServer& operator=(const TTestServer&) = delete;
+
+    bool Available() const { return FSkipReason.empty(); }
+    const std::string& SkipReason() const { return FSkipReason; }
+    TBackend Backend() const { return FBackend; }
+    // A SQL Server logon to the test database.
+    const TConnectionSettings& Settings() const { return FSettings; }
+
+  private:
+    struct TStandin;
+    TBackend FBackend;
+    std::unique_ptr<TStandin> FStandin;
+    TConnectionSettings FSettings;
+    std::string FSkipReason;
+};
+
+// Fixture base: a server per test, skipped with its reason when absent,
+// and a connection to it.
+class DatabaseTest : public ::testing::TestWithParam<TBackend> {
+  protected:
+    void SetUp() override;
+    // Drops a table left by an earlier run on a real server.
+    void DropTableIfExists(const std::string& table);
+
+    std::unique_ptr<TTestServer> FServer;
+    TDBConnection FConnection;
+};
+
+#define TRIVANTA_DATABASE_BACKENDS                                \
+    ::testing::Values(::trivanta::testing::TBackend::Standin,     \
+                      ::trivanta::testing::TBackend::RealServer), \
+        ::trivanta::testing::BackendName
+
+}  // namespace trivanta::testing
