@@ -6,6 +6,7 @@
 
 #include "mssql/text_util.h"
 #include "platform/ini_file.h"
+#include "platform/strings.h"
 
 namespace trivanta {
 namespace {
@@ -63,7 +64,7 @@ std::string_view EncryptModeText(TEncryptMode mode) {
 }
 
 std::optional<TEncryptMode> ParseEncryptMode(std::string_view text) {
-    const std::string key = mssql_text::Lower(text);
+    const std::string key = LowerCase(text);
     for (const auto& name : kEncryptNames) {
         if (name.text == key) {
             return name.mode;
@@ -86,7 +87,7 @@ bool TConnectionSettings::UsesServerAuthentication() const {
 }
 
 bool IsFreeTdsDriver(std::string_view driver) {
-    const std::string name = mssql_text::Lower(driver);
+    const std::string name = LowerCase(driver);
     return name.find("freetds") != std::string::npos || name.find("tdsodbc") != std::string::npos;
 }
 

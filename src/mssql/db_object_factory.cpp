@@ -5,7 +5,7 @@
 
 #include "mssql/mssql_dictionary.h"
 #include "mssql/mssql_logon_option.h"
-#include "mssql/text_util.h"
+#include "platform/strings.h"
 
 namespace trivanta {
 namespace {
@@ -27,7 +27,7 @@ constexpr TKindName kKinds[] = {
 }  // namespace
 
 std::string DBKindOfName(std::string_view name) {
-    const std::string lower = mssql_text::Lower(name);
+    const std::string lower = LowerCase(name);
     for (const TKindName& entry : kKinds) {
         if (lower.find(entry.fragment) != std::string::npos) {
             return std::string(entry.kind);

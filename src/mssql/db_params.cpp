@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "mssql/text_util.h"
 #include "platform/ini_file.h"
+#include "platform/strings.h"
 
 namespace trivanta {
 namespace {
 
 template <typename T>
 T ParseNumberText(std::string_view text) {
-    const std::string trimmed = mssql_text::Trim(text);
+    const std::string trimmed = Trim(text);
     T value{};
     const auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
     if (result.ec != std::errc() || result.ptr != trimmed.data() + trimmed.size()) {
@@ -53,7 +53,7 @@ double TParamValue::AsFloat() const {
 
 bool TParamValue::AsBoolean() const {
     if (const auto* text = std::get_if<std::string>(&FValue)) {
-        return ParseBoolText(mssql_text::Trim(*text), false);
+        return ParseBoolText(Trim(*text), false);
     }
     return AsInteger() != 0;
 }

@@ -1,9 +1,9 @@
 #include "mssql/logon_option.h"
 
 #include "mssql/password_crypt.h"
-#include "mssql/text_util.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
+#include "platform/strings.h"
 
 namespace trivanta {
 namespace {
@@ -42,7 +42,7 @@ class TIniSectionStore : public TOptionStore {
 };
 
 std::string SubkeyPath(const TLogonOption& option, std::string_view name) {
-    return option.GetRegistryKey() + "\\" + mssql_text::Replace(std::string(name), "\\", "//");
+    return option.GetRegistryKey() + "\\" + ReplaceAll(std::string(name), "\\", "//");
 }
 
 }  // namespace
@@ -126,8 +126,7 @@ std::vector<std::string> ListRecentConnections(std::string_view registry_key) {
     std::vector<std::string> names;
     for (const std::string& subkey : ListRegistrySubkeys(registry_key)) {
         if (subkey != "LastTime") {
-            names.push_back(
-                mssql_text::Replace(mssql_text::Replace(subkey, "//", "\\"), "_$slash$_", "\\"));
+            names.push_back(ReplaceAll(ReplaceAll(subkey, "//", "\\"), "_$slash$_", "\\"));
         }
     }
     return names;

@@ -8,6 +8,7 @@
 #include "mssql/text_util.h"
 #include "platform/ini_file.h"
 #include "platform/log.h"
+#include "platform/strings.h"
 
 namespace trivanta {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // "[" + name + "]" unless the name is bracketed already; a "]" inside is
 // doubled so a name cannot end the bracket early.
 std::string BracketName(std::string_view name) {
-    const std::string trimmed = mssql_text::Trim(name);
+    const std::string trimmed = Trim(name);
     if (trimmed.find('[') != std::string::npos) {
         return trimmed;
     }
@@ -47,7 +48,7 @@ std::string QuotedSqlText(std::string_view text) {
 std::string DeclaredTypeText(std::string_view data_type, std::string_view precision,
                              std::string_view scale, std::string_view max_length,
                              bool loose_decimal) {
-    const std::string type = mssql_text::Lower(data_type);
+    const std::string type = LowerCase(data_type);
     const bool is_decimal = loose_decimal ? type.find("decimal") != std::string::npos ||
                                                 type.find("numeric") != std::string::npos
                                           : type == "decimal" || type == "numeric";
@@ -72,7 +73,7 @@ int ServerVersionOfText(std::string_view version_text) {
     }
     std::string_view rest = version_text.substr(start + kProduct.size());
     rest = rest.substr(0, rest.find('-'));
-    const std::string number = mssql_text::Trim(rest);
+    const std::string number = Trim(rest);
     int year = 0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), year);
     return result.ec == std::errc() && result.ptr == number.data() + number.size() &&
@@ -84,8 +85,7 @@ int ServerVersionOfText(std::string_view version_text) {
 std::string TMsSqlDBDictionary::GetQualifiedName(std::string_view schema,
                                                  std::string_view table) const {
     const std::string quoted_table = BracketName(table);
-    return mssql_text::Trim(schema).empty() ? quoted_table
-                                            : BracketName(schema) + "." + quoted_table;
+    return Trim(schema).empty() ? quoted_table : BracketName(schema) + "." + quoted_table;
 }
 
 std::vector<std::string> TMsSqlDBDictionary::ReadColumn(const std::string& sql,

@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "mssql/db_connection.h"
-#include "mssql/text_util.h"
 #include "platform/ini_file.h"
+#include "platform/strings.h"
 
 namespace trivanta {
 namespace {
@@ -16,7 +16,7 @@ std::string ReadParam(const TCmdLineParams& params, std::string_view long_name,
     if (value.empty()) {
         value = CmdLineValue(params, short_name);
     }
-    return mssql_text::Trim(value);
+    return Trim(value);
 }
 
 // A whole number, or the fallback for any other text.

@@ -5,9 +5,9 @@
 
 #include "mssql/db_connection.h"
 #include "mssql/db_query.h"
-#include "mssql/text_util.h"
 #include "platform/ini_file.h"
 #include "platform/log.h"
+#include "platform/strings.h"
 
 namespace trivanta {
 namespace {
@@ -65,7 +65,7 @@ class TScriptSplitter {
     }
 
     bool IsGoLine() const {
-        const std::string line = mssql_text::Trim(FScript.substr(FPos, LineEnd() - FPos));
+        const std::string line = Trim(FScript.substr(FPos, LineEnd() - FPos));
         return SameTextIgnoringCase(line, "go");
     }
 
@@ -153,7 +153,7 @@ class TScriptSplitter {
     void EndStatement(std::size_t end) {
         const std::string_view text = FScript.substr(FStart, end - FStart);
         if (HasCode(text)) {
-            FStatements.push_back(mssql_text::Trim(text));
+            FStatements.push_back(Trim(text));
         }
         FDepth = 0;
     }
