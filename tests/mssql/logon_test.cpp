@@ -87,9 +87,10 @@ TEST_F(LogonTest, SessionFileAskingForSshWithoutTunnelFails) {
 struct TFailureCase {
     const char* name;
     std::string server;
-    int port_offset;  // from the stand-in's port; -1 means a closed port
+    bool closed_port;
     std::string password;
     std::string reason;  // part of the message after the Part's prefix
+    std::string encrypt = "off";
 };
 
 class LogonFailureTest : public LogonTest, public ::testing::WithParamInterface<TFailureCase> {};
@@ -97,7 +98,8 @@ class LogonFailureTest : public LogonTest, public ::testing::WithParamInterface<
 TEST_P(LogonFailureTest, ReportsWhy) {
     TCmdLineParams params = CmdParams(GetParam().password);
     params["mssql_server"] = GetParam().server;
-    if (GetParam().port_offset < 0) {
+    params["mssql_encrypt"] = GetParam().encrypt;
+    if (GetParam().closed_port) {
         params["mssql_port"] = "1";  // nothing listens on a privileged port here
     }
     TDBLogon logon;
@@ -112,14 +114,18 @@ TEST_P(LogonFailureTest, ReportsWhy) {
     EXPECT_FALSE(logon.Connection().Connected());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LogonFailureTest,
-                         ::testing::Values(TFailureCase{"WrongPassword", "127.0.0.1", 0,
-                                                        "p;Database=nowhere", "Login failed"},
-                                           TFailureCase{"UnknownHost", "no-such-host.invalid", 0,
-                                                        kTrickyPassword, "connect"},
-                                           TFailureCase{"RefusedPort", "127.0.0.1", -1,
-                                                        kTrickyPassword, "connect"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogonFailureTest,
+    ::testing::Values(
+        TFailureCase{"WrongPassword", "127.0.0.1", false, "p;Database=nowhere", "Login failed"},
+        TFailureCase{"UnknownHost", "no-such-host.invalid", false, kTrickyPassword, "connect"},
+        TFailureCase{"RefusedPort", "127.0.0.1", true, kTrickyPassword, "connect"},
+        // The stand-in offers no encryption; a logon
+        // that asks for it fails instead of going on
+        // in clear text.
+        TFailureCase{"EncryptOn", "127.0.0.1", false, kTrickyPassword, "connect", "on"},
+        TFailureCase{"EncryptStrict", "127.0.0.1", false, kTrickyPassword, "connect", "strict"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace trivanta
