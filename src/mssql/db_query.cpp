@@ -299,33 +299,39 @@ void TDBQuery::FetchRow() {
     Check(rc, "Fetching a row");
     FEof = false;
     for (std::size_t column = 0; column < FFields.size(); ++column) {
-        std::u16string text;
-        bool is_null = false;
-        SQLWCHAR chunk[2048];
-        for (;;) {
-            SQLLEN indicator = 0;
-            const SQLRETURN got = SQLGetData(FHandle, static_cast<SQLUSMALLINT>(column + 1),
-                                             SQL_C_WCHAR, chunk, sizeof(chunk), &indicator);
-            if (got == SQL_NO_DATA) {
-                break;
-            }
-            Check(got, "Reading a value");
-            if (indicator == SQL_NULL_DATA) {
-                is_null = true;
-                break;
-            }
-            const std::size_t capacity = sizeof(chunk) / sizeof(chunk[0]) - 1;
-            const std::size_t units = indicator == SQL_NO_TOTAL
-                                          ? capacity
-                                          : std::min<std::size_t>(indicator / 2, capacity);
-            text.append(reinterpret_cast<const char16_t*>(chunk), units);
-            if (got == SQL_SUCCESS) {
-                break;
-            }
+        TDBField& field = FFields[column];
+        const bool binary = field.DataType == TFieldDataType::Blob;
+        std::string bytes;
+        field.FIsNull = !ReadColumnData(static_cast<SQLUSMALLINT>(column + 1),
+                                        binary ? SQL_C_BINARY : SQL_C_WCHAR, bytes);
+        field.FValue =
+            binary ? std::move(bytes)
+                   : FromSqlWide(reinterpret_cast<const SQLWCHAR*>(bytes.data()), bytes.size() / 2);
+    }
+}
+
+// Reads a value in chunks, so long texts and large objects come whole.
+// Answers false for null; text arrives as UTF-16 without its terminator.
+bool TDBQuery::ReadColumnData(SQLUSMALLINT column, SQLSMALLINT c_type, std::string& bytes) {
+    char chunk[8192];
+    const std::size_t terminator = c_type == SQL_C_WCHAR ? 2 : 0;
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN got = SQLGetData(FHandle, column, c_type, chunk, sizeof(chunk), &indicator);
+        if (got == SQL_NO_DATA) {
+            return true;
         }
-        FFields[column].FIsNull = is_null;
-        FFields[column].FValue =
-            FromSqlWide(reinterpret_cast<const SQLWCHAR*>(text.data()), text.size());
+        Check(got, "Reading a value");
+        if (indicator == SQL_NULL_DATA) {
+            return false;
+        }
+        const std::size_t capacity = sizeof(chunk) - terminator;
+        const std::size_t size =
+            indicator == SQL_NO_TOTAL ? capacity : std::min<std::size_t>(indicator, capacity);
+        bytes.append(chunk, size);
+        if (got == SQL_SUCCESS) {
+            return true;
+        }
     }
 }
 

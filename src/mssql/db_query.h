@@ -45,6 +45,7 @@ class TDBField {
     bool Nullable = true;
 
     bool IsNull() const { return FIsNull; }
+    // Text in UTF-8; the bytes themselves for binary columns.
     const std::string& AsString() const { return FValue; }
     std::int64_t AsInteger() const;
     double AsFloat() const;
@@ -128,6 +129,7 @@ class TDBQuery {
     void DrainResults();
     void ReadOutputParams();
     void FetchRow();
+    bool ReadColumnData(SQLUSMALLINT column, SQLSMALLINT c_type, std::string& bytes);
     void Check(SQLRETURN rc, std::string_view action);
 
     TDBConnection* FConnection = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "mssql/db_connection.h"
@@ -125,8 +126,11 @@ TEST_P(ClientTest, TransactionsCommitAndRollBack) {
     EXPECT_FALSE(FConnection.InTransaction());
     EXPECT_EQ(Count("t_tran"), "0");
 
+    // A failing statement leaves the transaction and the rows before it.
     FConnection.StartTransaction();
     FConnection.ExecSql("insert into t_tran values (2)");
+    EXPECT_THROW(FConnection.ExecSql("insert into t_tran_missing values (9)"), TDBError);
+    EXPECT_TRUE(FConnection.InTransaction());
     FConnection.ExecSql("insert into t_tran values (3)");
     FConnection.Commit();
     EXPECT_FALSE(FConnection.InTransaction());
@@ -204,6 +208,80 @@ TEST_P(ClientTest, ScriptStopsAtTheFirstFailingStatement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ClientTest, TRIVANTA_DATABASE_BACKENDS);
+
+// One value bound into a column of a declared type and read back as text.
+struct TRoundTripCase {
+    const char* name;
+    std::string column_type;
+    void (*bind)(TDBParam&);
+    std::string expected;  // "NULL" for null
+};
+
+const std::string kLongText = std::string(4999, 'x') + "\xC3\xA9";
+
+const TRoundTripCase kRoundTrips[] = {
+    {"IntMin", "int", [](TDBParam& p) { p.SetAsInteger(-2147483648LL); }, "-2147483648"},
+    {"BigIntMax", "bigint", [](TDBParam& p) { p.SetAsLargeInt(9223372036854775807LL); },
+     "9223372036854775807"},
+    {"IntegerTypedButLarge", "bigint", [](TDBParam& p) { p.SetAsInteger(5000000000LL); },
+     "5000000000"},
+    {"Float", "float", [](TDBParam& p) { p.SetAsFloat(-0.125); }, "-0.125"},
+    {"BitFalse", "bit", [](TDBParam& p) { p.SetAsBoolean(false); }, "0"},
+    {"DecimalFromText", "decimal(10,3)", [](TDBParam& p) { p.SetAsString("12.345"); }, "12.345"},
+    {"DateFromText", "date", [](TDBParam& p) { p.SetAsString("2024-02-29"); }, "2024-02-29"},
+    {"TypedNull", "int",
+     [](TDBParam& p) {
+         p.SetDataType(TParamType::Integer);
+         p.SetNull();
+     },
+     "NULL"},
+    {"UntypedNull", "nvarchar(10)", [](TDBParam& p) { p.Clear(); }, "NULL"},
+    {"EmptyText", "nvarchar(10)", [](TDBParam& p) { p.SetAsString(""); }, ""},
+    {"Text4000", "nvarchar(4000)", [](TDBParam& p) { p.SetAsWideString(std::string(4000, 'y')); },
+     std::string(4000, 'y')},
+    {"LongTextAsString", "nvarchar(max)", [](TDBParam& p) { p.SetAsString(kLongText); }, kLongText},
+    {"LongTextAsMemo", "nvarchar(max)", [](TDBParam& p) { p.SetAsWideMemo("short memo"); },
+     "short memo"},
+    {"Blob", "varbinary(max)", [](TDBParam& p) { p.SetAsBlob(std::string("\x00\x01\xFF", 3)); },
+     std::string("\x00\x01\xFF", 3)},
+};
+
+class ValueRoundTripTest
+    : public testing::DatabaseFixture,
+      public ::testing::WithParamInterface<std::tuple<testing::TBackend, TRoundTripCase>> {
+  protected:
+    testing::TBackend Backend() const override { return std::get<0>(GetParam()); }
+};
+
+TEST_P(ValueRoundTripTest, KeepsTheValue) {
+    const TRoundTripCase& c = std::get<1>(GetParam());
+    const std::string table = std::string("t_round_") + c.name;
+    DropTableIfExists(table);
+    FConnection.ExecSql("create table " + table + " (v " + c.column_type + ")");
+    TDBQuery insert(&FConnection);
+    insert.SetSql("insert into " + table + " (v) values (:v)");
+    c.bind(insert.ParamByName("v"));
+    insert.Execute();
+    TDBQuery select(&FConnection);
+    select.SetSql("select v from " + table);
+    select.Open();
+    ASSERT_FALSE(select.Eof());
+    const TDBField& field = select.Fields()[0];
+    const std::string text = field.IsNull() ? "NULL" : field.AsString();
+    // Long texts would flood the report; their size and head say enough.
+    EXPECT_EQ(text.size(), c.expected.size());
+    EXPECT_EQ(text.substr(0, 60), c.expected.substr(0, 60));
+    EXPECT_TRUE(text == c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ValueRoundTripTest,
+    ::testing::Combine(::testing::Values(testing::TBackend::Standin, testing::TBackend::RealServer),
+                       ::testing::ValuesIn(kRoundTrips)),
+    [](const auto& info) {
+        return std::string(std::get<1>(info.param).name) +
+               (std::get<0>(info.param) == testing::TBackend::Standin ? "_Standin" : "_RealServer");
+    });
 
 }  // namespace
 }  // namespace trivanta

@@ -132,8 +132,8 @@ TTestServer::~TTestServer() {
 #endif
 }
 
-void DatabaseTest::SetUp() {
-    FServer = std::make_unique<TTestServer>(GetParam());
+void DatabaseFixture::SetUp() {
+    FServer = std::make_unique<TTestServer>(Backend());
     if (!FServer->Available()) {
         GTEST_SKIP() << FServer->SkipReason();
     }
@@ -141,7 +141,7 @@ void DatabaseTest::SetUp() {
     FConnection.Connect();
 }
 
-void DatabaseTest::DropTableIfExists(const std::string& table) {
+void DatabaseFixture::DropTableIfExists(const std::string& table) {
     try {
         FConnection.ExecSql("drop table " + table);
     } catch (const std::exception&) {

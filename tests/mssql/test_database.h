@@ -47,14 +47,20 @@ class TTestServer {
 
 // Fixture base: a server per test, skipped with its reason when absent,
 // and a connection to it.
-class DatabaseTest : public ::testing::TestWithParam<TBackend> {
+class DatabaseFixture : public ::testing::Test {
   protected:
+    virtual TBackend Backend() const = 0;
     void SetUp() override;
     // Drops a table left by an earlier run on a real server.
     void DropTableIfExists(const std::string& table);
 
     std::unique_ptr<TTestServer> FServer;
     TDBConnection FConnection;
+};
+
+class DatabaseTest : public DatabaseFixture, public ::testing::WithParamInterface<TBackend> {
+  protected:
+    TBackend Backend() const override { return GetParam(); }
 };
 
 #define TRIVANTA_DATABASE_BACKENDS                                \

@@ -193,33 +193,45 @@ std::string TSession::TransactionId() const {
 }
 
 void TSession::BeginTransaction(TReply& reply) {
-    if (FTranCount++ > 0)
-        return;
-    Exec(FDb, "BEGIN DEFERRED");
+    if (FTranCount++ > 0) return;
     FTransactionId = FShared.NextTransactionId();
     reply.EnvChangeBytes(kEnvBeginTransaction, TransactionId(), "");
 }
 
 void TSession::CommitTransaction(TReply& reply) {
-    if (FTranCount == 0)
-        throw NoTransaction("COMMIT");
-    if (--FTranCount > 0)
-        return;
-    Exec(FDb, "COMMIT");
+    if (FTranCount == 0) throw NoTransaction("COMMIT");
+    if (--FTranCount > 0) return;
+    EndSqliteTransaction("COMMIT");
     reply.EnvChangeBytes(kEnvCommitTransaction, "", TransactionId());
 }
 
 void TSession::RollbackTransaction(TReply& reply) {
-    if (FTranCount == 0)
-        throw NoTransaction("ROLLBACK");
+    if (FTranCount == 0) throw NoTransaction("ROLLBACK");
     FTranCount = 0;
-    Exec(FDb, "ROLLBACK");
+    EndSqliteTransaction("ROLLBACK");
     ForgetTables();
     reply.EnvChangeBytes(kEnvRollbackTransaction, "", TransactionId());
 }
 
+void TSession::EndSqliteTransaction(const char* verb) {
+    if (!FWriting) return;
+    FWriting = false;
+    Exec(FDb, verb);
+}
+
+// The SQLite transaction behind an open one starts with its first write and
+// holds the write lock from then on. Reads before it see every commit, as
+// SQL Server's read committed does, and no snapshot can go stale under it.
 void TSession::StartStatement() {
-    Exec(FDb, FTranCount == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT standin_statement");
+    if (FTranCount == 0) {
+        Exec(FDb, "BEGIN IMMEDIATE");
+        return;
+    }
+    if (!FWriting) {
+        Exec(FDb, "BEGIN IMMEDIATE");
+        FWriting = true;
+    }
+    Exec(FDb, "SAVEPOINT standin_statement");
 }
 
 void TSession::EndStatement(bool success) {
@@ -228,7 +240,7 @@ void TSession::EndStatement(bool success) {
     } else if (success) {
         Exec(FDb, "RELEASE standin_statement");
     } else if (sqlite3_get_autocommit(FDb) != 0) {
-        FTranCount = 0;  // SQLite gave the transaction up (a deadlock victim)
+        FWriting = false;  // SQLite gave the transaction up
     } else {
         Exec(FDb, "ROLLBACK TO standin_statement; RELEASE standin_statement");
     }

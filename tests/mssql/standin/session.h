@@ -98,6 +98,7 @@ class TSession {
   private:
     void StartStatement();
     void EndStatement(bool success);
+    void EndSqliteTransaction(const char* verb);
     std::string TransactionId() const;
 
     TSharedDatabase& FShared;
@@ -105,6 +106,7 @@ class TSession {
     int FSpid;
     std::string FDatabase;
     int FTranCount = 0;
+    bool FWriting = false;  // the open transaction has written (and holds SQLite's write lock)
     std::uint64_t FTransactionId = 0;
     std::map<std::string, TTableMeta> FTables;
     int FSchemaVersion = -1;
