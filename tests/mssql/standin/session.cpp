@@ -193,20 +193,24 @@ std::string TSession::TransactionId() const {
 }
 
 void TSession::BeginTransaction(TReply& reply) {
-    if (FTranCount++ > 0) return;
+    if (FTranCount++ > 0)
+        return;
     FTransactionId = FShared.NextTransactionId();
     reply.EnvChangeBytes(kEnvBeginTransaction, TransactionId(), "");
 }
 
 void TSession::CommitTransaction(TReply& reply) {
-    if (FTranCount == 0) throw NoTransaction("COMMIT");
-    if (--FTranCount > 0) return;
+    if (FTranCount == 0)
+        throw NoTransaction("COMMIT");
+    if (--FTranCount > 0)
+        return;
     EndSqliteTransaction("COMMIT");
     reply.EnvChangeBytes(kEnvCommitTransaction, "", TransactionId());
 }
 
 void TSession::RollbackTransaction(TReply& reply) {
-    if (FTranCount == 0) throw NoTransaction("ROLLBACK");
+    if (FTranCount == 0)
+        throw NoTransaction("ROLLBACK");
     FTranCount = 0;
     EndSqliteTransaction("ROLLBACK");
     ForgetTables();
@@ -214,7 +218,8 @@ void TSession::RollbackTransaction(TReply& reply) {
 }
 
 void TSession::EndSqliteTransaction(const char* verb) {
-    if (!FWriting) return;
+    if (!FWriting)
+        return;
     FWriting = false;
     Exec(FDb, verb);
 }

@@ -86,12 +86,6 @@ TEST_F(StandinRpc, ClosingUnreadResultsSendsAttention) {
     EXPECT_EQ(Db().Exec("select 1").Scalar(), "1");
 }
 
-}  // namespace
-}  // namespace trivanta::standin::testing
-
-namespace trivanta::standin::testing {
-namespace {
-
 // The writer binds typed parameters; each arrives in its own TDS type.
 TEST_F(StandinRpc, TypedParametersArriveInTheirTdsTypes) {
     ASSERT_TRUE(
@@ -140,6 +134,27 @@ TEST_F(StandinRpc, TypedParametersArriveInTheirTdsTypes) {
     EXPECT_EQ(row.Rows[0],
               (std::vector<TCell>{"-7", "9000000000", "2.5", "2021-03-05 10:20:30.1234567",
                                   "1999-12-31", "5000", "3", "-1.2345"}));
+}
+
+TEST(StandinConcurrency, OpenTransactionHoldsWritersAndHidesItsRows) {
+    TStandinOptions options;
+    options.LockTimeoutMs = 200;
+    TTdsStandinServer server(options);
+    server.Start();
+    TOdbcConnection first, second;
+    ASSERT_TRUE(first.Connect(server.ConnectionString()).empty());
+    ASSERT_TRUE(second.Connect(server.ConnectionString()).empty());
+    ASSERT_TRUE(first.Exec("create table shared_t (id int)").Ok);
+    first.SetAutoCommit(false);
+    EXPECT_EQ(first.Exec("select count(*) from shared_t").Scalar(), "0");
+    ASSERT_TRUE(second.Exec("insert into shared_t values (1)").Ok);
+    ASSERT_TRUE(
+        first.Exec("insert into shared_t values (2)").Ok);  // read committed: no stale snapshot
+    EXPECT_EQ(second.Exec("select count(*) from shared_t").Scalar(), "1");
+    EXPECT_EQ(second.Exec("insert into shared_t values (3)").FirstNative(), 1222);
+    ASSERT_TRUE(first.EndTransaction(true));
+    first.SetAutoCommit(true);
+    EXPECT_EQ(second.Exec("select count(*) from shared_t").Scalar(), "2");
 }
 
 }  // namespace
