@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "collation.h"
 #include "platform/text_encoding.h"
 #include "sql_functions.h"
 #include "statements.h"
@@ -58,6 +59,7 @@ sqlite3* TSharedDatabase::Open() const {
         sqlite3_close(db);
         throw std::runtime_error("Cannot open the TDS stand-in's database: " + message);
     }
+    RegisterCollation(db);
     sqlite3_busy_timeout(db, FOptions.LockTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
     Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; PRAGMA foreign_keys=ON;");

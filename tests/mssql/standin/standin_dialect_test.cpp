@@ -158,6 +158,14 @@ TEST_F(StandinDialect, TextComparesWithoutCaseAndSchemasKeepTablesApart) {
     EXPECT_EQ(Db().Exec("select name from sales.items where name = 'APPLE'").Scalar(), "Apple");
     EXPECT_EQ(Db().Exec("select count(*) from dbo.items where name like 'pe%'").Scalar(), "1");
     EXPECT_EQ(Db().Exec("select top 1 name from items order by name").Scalar(), "Pear");
+    // Beyond ASCII, and with trailing blanks ignored, as the default collation compares.
+    ASSERT_TRUE(Db().Exec("create table folded (name nvarchar(10) primary key, code char(5)) "
+                          "insert into folded values (N'ÉCOLE', 'ab')")
+                    .Ok);
+    EXPECT_EQ(
+        Db().Exec("select count(*) from folded where name = N'école' and code = 'AB'").Scalar(),
+        "1");
+    EXPECT_EQ(Db().Exec("insert into folded values (N'école  ', 'x')").FirstNative(), 2627);
 }
 
 TEST_F(StandinDialect, DefaultsAndTimestampsFillUnlistedColumns) {
