@@ -1,9 +1,5 @@
 #include "mssql/table_info.h"
 
-#include <algorithm>
-
-#include "platform/ini_file.h"
-
 namespace trivanta {
 
 void TTableInfo::AddIndexColumn(std::string_view index, std::string_view column, bool unique) {

@@ -81,7 +81,7 @@ void TRdfFileStruct::BuildDisplayNames() {
     for (const std::string& entry : FColumnNames) {
         std::string name = entry;
         if (prefixed) {
-            for (const auto& [prefix, iri] : FPrefixes.Items()) {
+            for (const auto& [prefix, iri] : FPrefixes.Entries()) {
                 if (const std::size_t pos = entry.find(iri);
                     !iri.empty() && pos != std::string::npos) {
                     name = prefix + ":" + entry.substr(pos + iri.size());

@@ -5,41 +5,12 @@
 namespace trivanta {
 namespace {
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string_view AfterLast(std::string_view text, char separator) {
     const std::size_t pos = text.rfind(separator);
     return pos == std::string_view::npos ? text : text.substr(pos + 1);
 }
 
 }  // namespace
-
-bool SameTextIgnoringCase(std::string_view left, std::string_view right) {
-    return left.size() == right.size() &&
-           std::equal(left.begin(), left.end(), right.begin(),
-                      [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
-}
-
-void TNameValueList::Set(std::string_view name, std::string_view value) {
-    for (auto& item : FItems) {
-        if (SameTextIgnoringCase(item.first, name)) {
-            item.second = std::string(value);
-            return;
-        }
-    }
-    FItems.emplace_back(std::string(name), std::string(value));
-}
-
-const std::string* TNameValueList::Find(std::string_view name) const {
-    for (const auto& item : FItems) {
-        if (SameTextIgnoringCase(item.first, name)) {
-            return &item.second;
-        }
-    }
-    return nullptr;
-}
 
 bool TDistinctList::Add(std::string_view text) {
     if (Contains(text)) {
@@ -93,7 +64,7 @@ std::string NameOfIri(std::string_view iri) {
 }
 
 std::string ExpandPrefix(std::string_view text, const TNameValueList& prefixes) {
-    for (const auto& [name, iri] : prefixes.Items()) {
+    for (const auto& [name, iri] : prefixes.Entries()) {
         const std::string key = name + ":";
         if (const std::size_t pos = text.find(key); pos != std::string_view::npos) {
             std::string result(text.substr(0, pos));

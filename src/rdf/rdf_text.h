@@ -5,24 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/name_value_list.h"
+#include "platform/strings.h"
+
 // Pure text helpers over IRIs, names and quoted values, shared by the
 // loaders and the data modes.
 namespace trivanta {
-
-// A name=value list kept in insertion order; names compare without case and
-// setting a present name replaces its value.
-class TNameValueList {
-  public:
-    void Set(std::string_view name, std::string_view value);
-    // nullptr when the name is absent.
-    const std::string* Find(std::string_view name) const;
-    void Clear() { FItems.clear(); }
-    std::size_t Size() const { return FItems.size(); }
-    const std::vector<std::pair<std::string, std::string>>& Items() const { return FItems; }
-
-  private:
-    std::vector<std::pair<std::string, std::string>> FItems;
-};
 
 // A list of distinct texts, compared without case, in the order first met.
 class TDistinctList {
@@ -36,8 +24,6 @@ class TDistinctList {
   private:
     std::vector<std::string> FItems;
 };
-
-bool SameTextIgnoringCase(std::string_view left, std::string_view right);
 
 std::string_view StripAngle(std::string_view text);
 std::string LocalName(std::string_view iri);
