@@ -109,9 +109,10 @@ TEST_F(StandinCatalogue, ListsDatabasesSchemasTablesAndFieldNames) {
     TOdbcResult empty = Db().Exec("select * from [dbo].[Cat'Items] where 1=0");
     EXPECT_EQ(empty.ColumnNames.size(), 8u);
     EXPECT_EQ(empty.ColumnNames[0], "ID");
-    EXPECT_EQ(
-        Rows("select TABLE_NAME, TABLE_TYPE from INFORMATION_SCHEMA.TABLES order by TABLE_NAME"),
-        (std::vector<TRow>{{"Cat'Items", "BASE TABLE"}, {"CatView", "VIEW"}}));
+    EXPECT_EQ(Rows("select TABLE_NAME, TABLE_TYPE from INFORMATION_SCHEMA.TABLES where TABLE_NAME "
+                   "like 'Cat%' "
+                   "order by TABLE_NAME"),
+              (std::vector<TRow>{{"Cat'Items", "BASE TABLE"}, {"CatView", "VIEW"}}));
 }
 
 TEST_F(StandinCatalogue, OdbcCatalogueFunctionsThroughTheDriver) {
@@ -152,6 +153,67 @@ TEST_F(StandinCatalogue, OdbcCatalogueFunctionsThroughTheDriver) {
     EXPECT_EQ(statistics.Rows[2][5], "ux_ab");
     EXPECT_EQ(statistics.Rows[4][5], "ux_code");
     EXPECT_EQ(statistics.Rows[4][3], "0");
+}
+
+// The table creator's statement form and every column type it offers.
+TEST_F(StandinCatalogue, CreatesTablesInTheTableCreatorsForm) {
+    TOdbcResult created = Db().Exec(
+        "create table [dbo].[Sales Data] (\r\n[ID] int not null  IDENTITY,\r\n"
+        "[Name] nvarchar(255) DEFAULT 'n/a' ,\r\nCONSTRAINT pk_SalesData PRIMARY KEY([ID])\r\n)");
+    ASSERT_TRUE(created.Ok) << created.Errors[0].Message;
+    const char* types[] = {"bigint",
+                           "binary(50)",
+                           "bit",
+                           "char(255)",
+                           "datetime",
+                           "decimal(18, 2)",
+                           "float",
+                           "image",
+                           "int",
+                           "money",
+                           "nchar(255)",
+                           "ntext",
+                           "numeric(18, 2)",
+                           "nvarchar(255)",
+                           "nvarchar(MAX)",
+                           "real",
+                           "smalldatetime",
+                           "smallint",
+                           "smallmoney",
+                           "sql_variant",
+                           "text",
+                           "timestamp",
+                           "tinyint",
+                           "uniqueidentifier",
+                           "varbinary(50)",
+                           "varbinary(MAX)",
+                           "varchar(255)",
+                           "varchar(MAX)",
+                           "xml"};
+    std::string sql = "create table [dbo].[AllTypes] (";
+    for (std::size_t index = 0; index < std::size(types); ++index) {
+        sql += (index == 0 ? "" : ",\r\n") + std::string("[c") + std::to_string(index) + "] " +
+               types[index];
+    }
+    ASSERT_TRUE(Db().Exec(sql + ")").Ok);
+    auto rows = Rows(
+        "SELECT DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE FROM "
+        "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA='dbo' and TABLE_NAME ='AllTypes'");
+    ASSERT_EQ(rows.size(), std::size(types));
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        std::string name = types[index];
+        EXPECT_EQ(rows[index][0], name.substr(0, name.find('('))) << name;
+    }
+    EXPECT_EQ(rows[5], (TRow{"decimal", std::nullopt, "18", "2"}));
+    EXPECT_EQ(rows[14][1], "-1");
+    EXPECT_EQ(rows[3][1], "255");
+    EXPECT_EQ(
+        Rows(
+            "select COLUMN_DEFAULT from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME = 'Sales Data' "
+            "and COLUMN_NAME = 'Name'"),
+        (std::vector<TRow>{{"('n/a')"}}));
+    EXPECT_TRUE(Db().Exec("insert into [dbo].[AllTypes] ([c8]) values (1)").Ok);
+    EXPECT_EQ(Db().Exec("select * from [dbo].[AllTypes]").Rows.size(), 1u);
 }
 
 }  // namespace
