@@ -117,15 +117,15 @@ TEST_F(StandinCatalogue, ListsDatabasesSchemasTablesAndFieldNames) {
 
 TEST_F(StandinCatalogue, OdbcCatalogueFunctionsThroughTheDriver) {
     TOdbcResult tables = Catalogue([](SQLHSTMT statement) {
-        return SQLTables(statement, nullptr, 0, Text("dbo"), SQL_NTS, nullptr, 0, Text("TABLE"),
-                         SQL_NTS);
+        return SQLTables(statement, nullptr, 0, Text("dbo"), SQL_NTS, Text("Cat%"), SQL_NTS,
+                         Text("TABLE"), SQL_NTS);
     });
     ASSERT_TRUE(tables.Ok) << tables.Errors[0].Message;
     ASSERT_EQ(tables.Rows.size(), 1u);
     EXPECT_EQ(tables.Rows[0][2], "Cat'Items");
     TOdbcResult views = Catalogue([](SQLHSTMT statement) {
-        return SQLTables(statement, nullptr, 0, Text("dbo"), SQL_NTS, nullptr, 0, Text("VIEW"),
-                         SQL_NTS);
+        return SQLTables(statement, nullptr, 0, Text("dbo"), SQL_NTS, Text("Cat%"), SQL_NTS,
+                         Text("VIEW"), SQL_NTS);
     });
     ASSERT_EQ(views.Rows.size(), 1u);
     EXPECT_EQ(views.Rows[0][2], "CatView");
