@@ -176,6 +176,9 @@ std::string TSession::RunRpc(const std::string& payload) {
         } catch (const TSqlError& error) {
             reply.Error(error);
             ok = false;
+        } catch (const std::exception& error) {
+            reply.Error(Unsupported(std::string("this call (") + error.what() + ")"));
+            ok = false;
         }
         if (!status_written)
             WriteReturnStatus(reply.Tokens(), ok ? 0 : 1);

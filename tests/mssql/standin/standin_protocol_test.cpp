@@ -83,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TErrorCase{"InvalidObject", "select * from dbo.missing", 208, "42S02"},
                       TErrorCase{"Syntax", "select * from where", 102, "42000"},
                       TErrorCase{"InvalidColumn", "select nope from sys.objects", 207, "42S22"},
-                      TErrorCase{"NoTransaction", "commit", 3902, "25000"}),
+                      TErrorCase{"NoTransaction", "commit", 3902, "25000"},
+                      // What the stand-in cannot read ends the batch, not the connection.
+                      TErrorCase{"Misread", "create table bad_seed (id int identity(a, b))", 50000,
+                                 "42000"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -194,6 +194,12 @@ class TRunner {
                 FContext.Reply.Error(error);
                 if (error.Scope() == TErrorScope::Batch)
                     return TOutcome::AbortBatch;
+            } catch (const std::exception& error) {
+                // A statement the stand-in misreads ends the batch, not the connection.
+                FContext.Failed = true;
+                FContext.Reply.Error(
+                    Unsupported(std::string("this statement (") + error.what() + ")"));
+                return TOutcome::AbortBatch;
             }
             pos = statement_end;
         }
