@@ -16,7 +16,7 @@ namespace {
 
 constexpr unsigned kParseFlags = rapidjson::kParseStopWhenDoneFlag |
                                  rapidjson::kParseNumbersAsStringsFlag |
-                                 rapidjson::kParseCommentsFlag;
+                                 rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag;
 
 std::string_view TrimRight(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') {

@@ -61,6 +61,7 @@ TTerm NodeTerm(std::string_view text) {
 
 std::int64_t TJsonLdWalker::WalkAll(const TJsonObjectReader& reader) {
     FStored = 0;
+    FDepth = 0;
     for (const auto& value : reader.Values()) {
         WalkValue({}, {}, *value);
     }
@@ -69,6 +70,26 @@ std::int64_t TJsonLdWalker::WalkAll(const TJsonObjectReader& reader) {
 
 void TJsonLdWalker::WalkValue(const std::string& subject, const std::string& predicate,
                               const rapidjson::Value& value) {
+    if (value.IsArray() || value.IsObject()) {
+        // The parser reads any depth; the walk stops where its stack would not.
+        if (FDepth >= kMaxDepth) {
+            throw std::runtime_error("JSON values are nested too deeply");
+        }
+        ++FDepth;
+        try {
+            WalkContainer(subject, predicate, value);
+        } catch (...) {
+            --FDepth;
+            throw;
+        }
+        --FDepth;
+        return;
+    }
+    AddStatement(subject, predicate, TextOf(&value), false);
+}
+
+void TJsonLdWalker::WalkContainer(const std::string& subject, const std::string& predicate,
+                                  const rapidjson::Value& value) {
     if (value.IsArray()) {
         for (const rapidjson::Value& element : value.GetArray()) {
             if (predicate == "@graph" && element.IsObject()) {
@@ -78,10 +99,8 @@ void TJsonLdWalker::WalkValue(const std::string& subject, const std::string& pre
                 WalkValue(subject, predicate, element);
             }
         }
-    } else if (value.IsObject()) {
-        WalkObject(subject, predicate, value);
     } else {
-        AddStatement(subject, predicate, TextOf(&value), false);
+        WalkObject(subject, predicate, value);
     }
 }
 

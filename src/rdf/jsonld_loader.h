@@ -20,6 +20,8 @@ namespace trivanta {
 
 class TJsonLdWalker {
   public:
+    static constexpr int kMaxDepth = 256;
+
     // Prefixes and classes may be null when only the statements matter.
     TJsonLdWalker(TStatementSink& sink, TNameValueList* prefixes, TDistinctList* class_types)
         : FSink(sink), FPrefixes(prefixes), FClassTypes(class_types) {}
@@ -31,6 +33,8 @@ class TJsonLdWalker {
   private:
     void WalkValue(const std::string& subject, const std::string& predicate,
                    const rapidjson::Value& value);
+    void WalkContainer(const std::string& subject, const std::string& predicate,
+                       const rapidjson::Value& value);
     void WalkObject(const std::string& subject, const std::string& predicate,
                     const rapidjson::Value& object);
     void WalkMembers(const std::string& subject, const rapidjson::Value& object);
@@ -49,6 +53,7 @@ class TJsonLdWalker {
     std::string FValueAlias;
     std::string FTypeAlias;
     std::int64_t FStored = 0;
+    int FDepth = 0;
 };
 
 // The rows of the walk: subject, predicate and object as the walk gives

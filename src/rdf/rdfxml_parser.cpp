@@ -147,6 +147,8 @@ int CloseHandle(void* context) {
 
 void SilentErrors(void*, xmlErrorPtr) {}
 
+void SilentGenericError(void*, const char*, ...) {}
+
 std::string ReaderError(const std::string& file_name) {
     const xmlError* error = xmlGetLastError();
     std::string message = error != nullptr && error->message != nullptr
@@ -181,6 +183,8 @@ struct TRdfXmlParser::TXNode {
 int RdfXmlParseOptions() {
     static const bool installed = [] {
         xmlSetExternalEntityLoader(RefuseExternalEntity);
+        // Failures come back as results and messages; nothing goes to stderr.
+        xmlSetGenericErrorFunc(nullptr, SilentGenericError);
         return true;
     }();
     (void)installed;

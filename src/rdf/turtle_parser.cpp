@@ -621,7 +621,7 @@ void TTurtleParser::ReadCollection(int depth) {
 // "IRIREF ::= '<' ([^#x00-#x20<>\"{}|^`\\] | UCHAR)* '>'", resolved against the base.
 void TTurtleParser::ReadIriRef(TNode& node) {
     const std::size_t start = FPos;
-    ++FPos;
+    Expect('<', "expected '<' to start an IRI");
     FScratch.clear();
     for (;;) {
         const int c = Peek();

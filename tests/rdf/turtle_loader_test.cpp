@@ -147,3 +147,48 @@ TEST(TurtleLoader, LoadsLargeFilesInChunksOfTwoHundredStatements) {
 
 }  // namespace
 }  // namespace trivanta
+
+namespace trivanta {
+namespace {
+
+struct TMalformedCase {
+    std::string Name;
+    std::string Text;
+    std::size_t Statements;  // the well-formed ones around the fault
+};
+
+std::string Repeat(const std::string& text, int count) {
+    std::string result;
+    for (int index = 0; index < count; ++index) {
+        result += text;
+    }
+    return result;
+}
+
+class TurtleMalformed : public ::testing::TestWithParam<TMalformedCase> {};
+
+// Cut and broken input is reported with its place and never read past its end.
+TEST_P(TurtleMalformed, IsReportedAndPassedOver) {
+    testing::TCollectingSink sink;
+    TTurtleParser parser(sink);
+    parser.OpenText(GetParam().Text, "broken.ttl");
+    parser.ReadAll();
+    EXPECT_EQ(sink.Triples.size(), GetParam().Statements);
+    ASSERT_FALSE(sink.Errors.empty());
+    EXPECT_TRUE(sink.Errors.front().starts_with("broken.ttl:")) << sink.Errors.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, TurtleMalformed,
+    ::testing::Values(TMalformedCase{"PrefixWithoutIri", "@prefix :", 0},
+                      TMalformedCase{"BaseWithoutIri", "<a> <b> <c> .\n@base", 1},
+                      TMalformedCase{"DatatypeCut", "<a> <b> \"x\"^^", 0},
+                      TMalformedCase{"OpenBlankNode", "<a> <b> [ <c> <d>", 2},
+                      TMalformedCase{"OpenCollection", "<a> <b> ( 1 2", 4},
+                      TMalformedCase{"NestingTooDeep", "<a> <b> " + Repeat("[ <p> ", 500), 199},
+                      TMalformedCase{"UndeclaredPrefix", "ex:a <b> <c> .\n<a> <b> <c> .", 1},
+                      TMalformedCase{"BadEscape", "<a> <b> \"\\q\" .\n<a> <b> <c> .", 1}),
+    [](const auto& info) { return info.param.Name; });
+
+}  // namespace
+}  // namespace trivanta
