@@ -191,6 +191,11 @@ class TTranslator {
             }
             case TTokenKind::Symbol:
                 ++pos;
+                // '+' beside a string literal joins text, as T-SQL reads it.
+                if (token.Is("+") && ((pos >= 2 && FTokens[pos - 2].Kind == TTokenKind::String) ||
+                                      FTokens[pos].Kind == TTokenKind::String)) {
+                    return " ||";
+                }
                 if (token.Is("!<"))
                     return " >=";
                 if (token.Is("!>"))

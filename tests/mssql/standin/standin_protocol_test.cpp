@@ -46,6 +46,7 @@ TEST_F(StandinBatch, AnswersServerFunctions) {
     EXPECT_EQ(Db().Exec("select db_name()").Scalar(), "trivanta");
     EXPECT_EQ(Db().Exec("select @@version").Scalar().rfind("Microsoft SQL Server 2022", 0), 0u);
     EXPECT_EQ(Db().Exec("select getdate()").Scalar().size(), 23u);  // yyyy-mm-dd hh:mm:ss.fff
+    EXPECT_EQ(Db().Exec("select 'db: ' + db_name() + N'!'").Scalar(), "db: trivanta!");
 }
 
 TEST_F(StandinBatch, RunsSeveralStatementsAndReportsRowCounts) {
