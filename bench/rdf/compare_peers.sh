@@ -12,7 +12,7 @@ TTL=$TMP/trivanta-bench-statements.ttl
 RDF=$TMP/trivanta-bench-statements.rdf
 
 # The benchmark writes the files on its first run.
-"$BUILD_DIR/bench/rdf/rdf_syntax_bench" --benchmark_filter='Parse$' >/dev/null
+"$BUILD_DIR/bench/rdf/rdf_syntax_bench" --benchmark_filter='Parse/' >/dev/null
 
 best() {
     best_time=

@@ -67,7 +67,11 @@ bool TNtRowSink::LookupBlankNode(std::string_view label, std::string& subject,
 void TNtRowSink::AddStatement(const TStatement& statement) {
     const TTerm& object = statement.Object;
     std::string_view subject = statement.Subject.Value;
-    FPredicate = LocalName(statement.Predicate.Value);
+    if (statement.Predicate.Value != FLastIri) {
+        FLastIri.assign(statement.Predicate.Value);
+        FLastLocalName = LocalName(FLastIri);
+    }
+    FPredicate.assign(FLastLocalName);
     if (statement.Subject.IsBlank() && LookupBlankNode(subject, FSubject, FPredicate)) {
         subject = FSubject;
     }

@@ -33,6 +33,9 @@ class TNtRowSink : public TStatementSink {
     std::unique_ptr<TSqlStatement> FLookupLink;
     std::string FSubject;
     std::string FPredicate;
+    // Predicates repeat: the last one's local name is kept.
+    std::string FLastIri;
+    std::string FLastLocalName;
 };
 
 // N-Quads rows: full predicate IRIs, values as parsed, and `graph_name`.

@@ -55,12 +55,24 @@ std::string_view TSqlStatement::ColumnText(int index) const {
                             static_cast<std::size_t>(sqlite3_column_bytes(FStatement, index)));
 }
 
+namespace {
+// Memory statistics take a global lock per allocation; the tables need none.
+const bool kSqliteConfigured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+}();
+}  // namespace
+
 TSqliteDatabase::TSqliteDatabase() {
-    if (sqlite3_open_v2(":memory:", &FHandle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    // Each database belongs to one file structure on one thread.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (!kSqliteConfigured || sqlite3_open_v2(":memory:", &FHandle, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(FHandle);
         throw std::runtime_error("Cannot open an in-memory SQLite database");
     }
+    // Nothing here outlives the process, so no rollback journal is kept.
+    Execute("pragma journal_mode=off");
+    Execute("pragma synchronous=off");
 }
 
 TSqliteDatabase::~TSqliteDatabase() {
