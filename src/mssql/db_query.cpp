@@ -7,60 +7,13 @@
 #include "mssql/param_buffer.h"
 #include "mssql/sql_markers.h"
 #include "platform/ini_file.h"
+#include "platform/strings.h"
 
 namespace trivanta {
-namespace {
-
-TFieldDataType FieldTypeOf(SQLSMALLINT sql_type) {
-    switch (sql_type) {
-        case SQL_INTEGER:
-        case SQL_SMALLINT:
-        case SQL_TINYINT:
-            return TFieldDataType::Integer;
-        case SQL_BIGINT:
-            return TFieldDataType::LargeInt;
-        case SQL_REAL:
-        case SQL_FLOAT:
-        case SQL_DOUBLE:
-            return TFieldDataType::Float;
-        case SQL_DECIMAL:
-        case SQL_NUMERIC:
-            return TFieldDataType::Decimal;
-        case SQL_BIT:
-            return TFieldDataType::Boolean;
-        case SQL_CHAR:
-        case SQL_VARCHAR:
-            return TFieldDataType::String;
-        case SQL_WCHAR:
-        case SQL_WVARCHAR:
-            return TFieldDataType::WideString;
-        case SQL_LONGVARCHAR:
-            return TFieldDataType::Memo;
-        case SQL_WLONGVARCHAR:
-            return TFieldDataType::WideMemo;
-        case SQL_BINARY:
-        case SQL_VARBINARY:
-        case SQL_LONGVARBINARY:
-            return TFieldDataType::Blob;
-        case SQL_TYPE_DATE:
-            return TFieldDataType::Date;
-        case SQL_TYPE_TIME:
-        case -154:  // SQL Server's time(n)
-            return TFieldDataType::Time;
-        case SQL_TYPE_TIMESTAMP:
-        case -155:  // datetimeoffset
-            return TFieldDataType::DateTime;
-        case SQL_GUID:
-            return TFieldDataType::Guid;
-        default:
-            return TFieldDataType::Unknown;
-    }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::int64_t TDBField::AsInteger() const {
-    return FIsNull ? 0 : std::stoll(FValue);
+    return FIsNull ? 0 : StrToInt64(FValue);
 }
 
 double TDBField::AsFloat() const {
@@ -251,7 +204,7 @@ bool TDBQuery::OpenCurrentResult() {
         TDBField field;
         field.Name = FromSqlWide(name, std::min<SQLSMALLINT>(name_length, 511));
         field.SqlType = sql_type;
-        field.DataType = FieldTypeOf(sql_type);
+        field.DataType = FieldTypeOfSqlType(sql_type, size);
         field.Size = size;
         field.Scale = scale;
         field.Nullable = nullable != SQL_NO_NULLS;
@@ -300,7 +253,7 @@ void TDBQuery::FetchRow() {
     FEof = false;
     for (std::size_t column = 0; column < FFields.size(); ++column) {
         TDBField& field = FFields[column];
-        const bool binary = field.DataType == TFieldDataType::Blob;
+        const bool binary = IsBinaryFieldType(field.DataType);
         std::string bytes;
         field.FIsNull = !ReadColumnData(static_cast<SQLUSMALLINT>(column + 1),
                                         binary ? SQL_C_BINARY : SQL_C_WCHAR, bytes);

@@ -8,6 +8,7 @@
 
 #include "mssql/db_params.h"
 #include "mssql/odbc_support.h"
+#include "values/field_types.h"
 
 // A statement on a connection: ":name" markers, parameters, preparation,
 // single and array execution, and the result set it opens.
@@ -16,29 +17,15 @@ namespace trivanta {
 class TDBConnection;
 struct TParamBuffer;
 
-enum class TFieldDataType {
-    Unknown,
-    Integer,
-    LargeInt,
-    Float,
-    Decimal,
-    Boolean,
-    String,
-    WideString,
-    Memo,
-    WideMemo,
-    Blob,
-    Date,
-    Time,
-    DateTime,
-    Guid,
-};
+// The generic field type of a result column from its ODBC type and size.
+TFieldType FieldTypeOfSqlType(int sql_type, std::size_t size);
+bool IsBinaryFieldType(TFieldType type);  // bytes, variable bytes, blob
 
 // A column of the open result set with the current row's value as text.
 class TDBField {
   public:
     std::string Name;
-    TFieldDataType DataType = TFieldDataType::Unknown;
+    TFieldType DataType = TFieldType::ftUnknown;
     int SqlType = 0;  // the ODBC type code
     std::size_t Size = 0;
     int Scale = 0;

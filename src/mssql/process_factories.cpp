@@ -7,7 +7,11 @@ TDBObjectFactory* dest_factory = nullptr;
 
 }  // namespace
 
-TDBObjectFactory* GetDestDBObjectFactory() { return dest_factory; }
-void SetDestDBObjectFactory(TDBObjectFactory* factory) { dest_factory = factory; }
+TDBObjectFactory* GetDestDBObjectFactory() {
+    return dest_factory;
+}
+void SetDestDBObjectFactory(TDBObjectFactory* factory) {
+    dest_factory = factory;
+}
 
 }  // namespace trivanta

@@ -70,17 +70,14 @@ TEST_P(ClientTest, BindsParametersByNameAndPositionWithTypesAndNulls) {
     EXPECT_TRUE(select.FieldByName("flag").AsBoolean());
     EXPECT_TRUE(select.FieldByName("note").IsNull());
     EXPECT_EQ(select.FieldByName("big").AsInteger(), 9000000000LL);
-    const std::vector<TFieldDataType> types = {TFieldDataType::Integer,  TFieldDataType::WideString,
-                                               TFieldDataType::Float,    TFieldDataType::Boolean,
-                                               TFieldDataType::WideMemo, TFieldDataType::LargeInt};
+    const std::vector<TFieldType> types = {TFieldType::ftInteger,  TFieldType::ftWideString,
+                                           TFieldType::ftFloat,    TFieldType::ftBoolean,
+                                           TFieldType::ftWideMemo, TFieldType::ftLargeint};
     ASSERT_EQ(select.Fields().size(), types.size());
     for (std::size_t column = 0; column < types.size(); ++column) {
-        const TFieldDataType type = select.Fields()[column].DataType;
-        // Drivers report nvarchar(max) as a long or a plain wide string.
-        if (types[column] == TFieldDataType::WideMemo && type == TFieldDataType::WideString) {
-            continue;
-        }
-        EXPECT_EQ(type, types[column]) << select.Fields()[column].Name;
+        const TFieldType type = select.Fields()[column].DataType;
+        EXPECT_EQ(FieldTypeName(type), FieldTypeName(types[column]))
+            << select.Fields()[column].Name;
     }
     select.Next();
     EXPECT_TRUE(select.Eof());

@@ -6,6 +6,7 @@
 
 #include "mssql/db_connection.h"
 #include "mssql/mssql_dictionary.h"
+#include "mssql/table_dictionary.h"
 #include "test_database.h"
 
 namespace trivanta {
@@ -94,6 +95,36 @@ TEST_P(DictionaryTest, NameWithQuote) {
     const auto info = FDictionary.GetTableInfo("dbo", "dict_o'quote");
     EXPECT_EQ(info->FColumnNames, TNames{"it's"});
     EXPECT_TRUE(FDictionary.GetFieldDBTypes("dbo", "x' or '1'='1").Empty());
+}
+
+// The destination table description fills itself through the dictionary.
+TEST_P(DictionaryTest, FillsTheDestinationTableStruct) {
+    DropTableIfExists("dict_struct");
+    FConnection.ExecSql(
+        "create table dict_struct (i int, b bigint, s smallint, f float, d decimal(10,2), "
+        "flag bit, name nvarchar(20), code varchar(10), memo nvarchar(max), day date, "
+        "at datetime, bytes varbinary(max))");
+    TMsSqlTableDictionary source(FDictionary);
+    TDBTableStruct table;
+    table.SetDictionary(&source);
+    EXPECT_EQ(table.FDBType, "MsSql");
+    table.FSchema = "dbo";
+    table.FTableName = "dict_struct";
+    table.FillStruct();
+    EXPECT_EQ(table.FFieldNames, (TNames{"i", "b", "s", "f", "d", "flag", "name", "code", "memo",
+                                         "day", "at", "bytes"}));
+    EXPECT_EQ(table.FFieldDBTypes.Value("memo"), "nvarchar(MAX)");
+    EXPECT_EQ(table.FFieldDBTypes.Value("d"), "decimal(10,2)");
+    const std::vector<std::pair<std::string, TFieldType>> expected = {
+        {"i", TFieldType::ftInteger},       {"b", TFieldType::ftLargeint},
+        {"s", TFieldType::ftSmallint},      {"f", TFieldType::ftFloat},
+        {"d", TFieldType::ftBCD},           {"flag", TFieldType::ftBoolean},
+        {"name", TFieldType::ftWideString}, {"code", TFieldType::ftString},
+        {"memo", TFieldType::ftWideMemo},   {"day", TFieldType::ftDate},
+        {"at", TFieldType::ftDateTime},     {"bytes", TFieldType::ftBlob}};
+    for (const auto& [column, type] : expected) {
+        EXPECT_EQ(FieldTypeName(table.GetFieldType(column)), FieldTypeName(type)) << column;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DictionaryTest, TRIVANTA_DATABASE_BACKENDS);
