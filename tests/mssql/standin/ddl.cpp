@@ -7,6 +7,56 @@ namespace trivanta::standin {
 
 namespace {
 
+// Checks a new index against the table's others and gives it its id.
+void PlaceIndex(const TTableMeta& table, TIndexMeta& index) {
+    int highest = 1;
+    for (const TIndexMeta& existing : table.Indexes) {
+        if (sqlite3_stricmp(existing.Name.c_str(), index.Name.c_str()) == 0) {
+            throw TSqlError(1913,
+                            "The operation failed because an index or statistics with name '" +
+                                index.Name + "' already exists on table '" +
+                                SchemaTableName(table) + "'.",
+                            16, 1);
+        }
+        if (index.Clustered && existing.Clustered) {
+            throw TSqlError(1902,
+                            "Cannot create more than one clustered index on table '" +
+                                SchemaTableName(table) + "'. Drop the existing clustered index '" +
+                                existing.Name + "' before creating another.",
+                            16, 3);
+        }
+        highest = std::max(highest, existing.IndexId);
+    }
+    index.IndexId = index.Clustered ? 1 : highest + 1;
+}
+
+int IndexColumn(const TTableMeta& table, const std::string& name) {
+    const int column = table.FindColumn(name);
+    if (column < 0) {
+        throw TSqlError(
+            1911, "Column name '" + name + "' does not exist in the target table or view.", 16, 1);
+    }
+    return column;
+}
+
+void CheckNoDuplicateKeys(sqlite3* db, const TTableMeta& table, const TIndexMeta& index) {
+    std::string keys;
+    for (int column : index.Columns) {
+        keys += (keys.empty() ? "" : ",") +
+                QuoteIdentifier(table.Columns[static_cast<std::size_t>(column)].Name);
+    }
+    auto duplicates = QueryRows(db, "SELECT " + keys + " FROM " + QuoteIdentifier(table.Storage()) +
+                                        " GROUP BY " + keys + " HAVING count(*) > 1 LIMIT 1");
+    if (duplicates.empty())
+        return;
+    throw TSqlError(1505,
+                    "The CREATE UNIQUE INDEX statement terminated because a duplicate key was "
+                    "found for the object name '" +
+                        SchemaTableName(table) + "' and the index name '" + index.Name +
+                        "'. The duplicate key value is (" + KeyValueText(duplicates[0]) + ").",
+                    16, 1);
+}
+
 void CreateIndex(TStatementContext& context, std::size_t pos, std::size_t end) {
     const TTokens& tokens = context.Tokens;
     TSession& session = context.Session;
@@ -25,7 +75,9 @@ void CreateIndex(TStatementContext& context, std::size_t pos, std::size_t end) {
     std::vector<std::string> included;
     if (tokens[pos].Is("include"))
         included = ReadNameList(tokens, ++pos);
-    (void)end;
+    // WITH (...) index options change nothing here.
+    if (pos != end && !tokens[pos].Is("with"))
+        throw SyntaxError(tokens[pos].Text);
     session.Atomically([&] {
         const TTableMeta* found = session.Table(name);
         if (found == nullptr) {
@@ -34,59 +86,14 @@ void CreateIndex(TStatementContext& context, std::size_t pos, std::size_t end) {
                                 "\" because it does not exist or you do not have permissions.",
                             16, 12);
         }
-        TTableMeta table = *found;
-        for (const TIndexMeta& existing : table.Indexes) {
-            if (sqlite3_stricmp(existing.Name.c_str(), index.Name.c_str()) == 0) {
-                throw TSqlError(1913,
-                                "The operation failed because an index or statistics with name '" +
-                                    index.Name + "' already exists on table '" +
-                                    SchemaTableName(table) + "'.",
-                                16, 1);
-            }
-            if (index.Clustered && existing.Clustered) {
-                throw TSqlError(1902,
-                                "Cannot create more than one clustered index on table '" +
-                                    SchemaTableName(table) +
-                                    "'. Drop the existing clustered index '" + existing.Name +
-                                    "' before creating another.",
-                                16, 3);
-            }
-            index.IndexId = std::max(index.IndexId, existing.IndexId);
-        }
-        index.IndexId = index.Clustered ? 1 : std::max(index.IndexId + 1, 2);
-        auto resolve = [&](const std::string& column_name) {
-            int column = table.FindColumn(column_name);
-            if (column < 0)
-                throw TSqlError(
-                    1911,
-                    "Column name '" + column_name + "' does not exist in the target table or view.",
-                    16, 1);
-            return column;
-        };
+        const TTableMeta table = *found;
+        PlaceIndex(table, index);
         for (const std::string& column : columns)
-            index.Columns.push_back(resolve(column));
+            index.Columns.push_back(IndexColumn(table, column));
         for (const std::string& column : included)
-            index.Included.push_back(resolve(column));
-        if (index.Unique) {
-            std::string keys;
-            for (const std::string& column : columns)
-                keys += (keys.empty() ? "" : ",") + QuoteIdentifier(column);
-            auto duplicates = QueryRows(
-                session.Db(), "SELECT " + keys + " FROM " + QuoteIdentifier(table.Storage()) +
-                                  " GROUP BY " + keys + " HAVING count(*) > 1 LIMIT 1");
-            if (!duplicates.empty()) {
-                std::string value;
-                for (const TSqlValue& part : duplicates[0])
-                    value += (value.empty() ? "" : ", ") +
-                             (part.IsNull() ? std::string("<NULL>") : part.AsText());
-                throw TSqlError(1505,
-                                "The CREATE UNIQUE INDEX statement terminated because a duplicate "
-                                "key was found for the object name '" +
-                                    SchemaTableName(table) + "' and the index name '" + index.Name +
-                                    "'. The duplicate key value is (" + value + ").",
-                                16, 1);
-            }
-        }
+            index.Included.push_back(IndexColumn(table, column));
+        if (index.Unique)
+            CheckNoDuplicateKeys(session.Db(), table, index);
         RegisterIndex(session.Db(), table, index);
         CreateSqliteIndex(session.Db(), table, index);
     });
@@ -136,91 +143,95 @@ void RunCreate(TStatementContext& context, std::size_t begin, std::size_t end) {
     context.Reply.StatementDone();
 }
 
-void RunDrop(TStatementContext& context, std::size_t begin, std::size_t end) {
+namespace {
+
+// DROP INDEX name ON table, or DROP INDEX table.name.
+void DropIndex(TStatementContext& context, std::size_t pos, bool if_exists) {
     const TTokens& tokens = context.Tokens;
     TSession& session = context.Session;
+    std::string index_name = tokens[pos++].Text;
+    TObjectName name;
+    if (tokens[pos].Is("on")) {
+        name = ReadObjectName(tokens, ++pos);
+    } else {
+        TObjectName dotted = ReadObjectName(tokens, --pos);
+        index_name = dotted.Name;
+        name.Name = name.Written = dotted.Schema;
+        name.Schema = "dbo";
+    }
+    session.Atomically([&] {
+        const TTableMeta& table = session.RequireTable(name);
+        for (const TIndexMeta& index : table.Indexes) {
+            if (sqlite3_stricmp(index.Name.c_str(), index_name.c_str()) != 0)
+                continue;
+            if (index.PrimaryKey || index.UniqueConstraint) {
+                throw TSqlError(3723,
+                                "An explicit DROP INDEX is not allowed on index '" +
+                                    SchemaTableName(table) + "." + index.Name +
+                                    "'. It is being used for " +
+                                    (index.PrimaryKey ? "PRIMARY KEY" : "UNIQUE KEY") +
+                                    " constraint enforcement.",
+                                16, 4);
+            }
+            Exec(session.Db(), "DROP INDEX " + QuoteIdentifier(table.Storage() + "." + index.Name));
+            UnregisterIndex(session.Db(), table, index.IndexId);
+            return;
+        }
+        if (if_exists)
+            return;
+        throw TSqlError(3701,
+                        "Cannot drop the index '" + name.Written + "." + index_name +
+                            "', because it does not exist or you do not have permission.",
+                        11, 7);
+    });
+}
+
+void DropTable(TSession& session, const TObjectName& name, bool view, bool if_exists) {
+    const TTableMeta* table = session.Table(name);
+    if (table == nullptr || table->IsView != view) {
+        if (if_exists)
+            return;
+        throw TSqlError(3701,
+                        "Cannot drop the " + std::string(view ? "view" : "table") + " '" +
+                            name.Written +
+                            "', because it does not exist or you do not have permission.",
+                        11, 5);
+    }
+    if (!ReferencingTables(session.Db(), *table).empty()) {
+        throw TSqlError(3726,
+                        "Could not drop object '" + SchemaTableName(*table) +
+                            "' because it is referenced by a FOREIGN KEY constraint.",
+                        16, 1);
+    }
+    const TTableMeta dropped = *table;
+    Exec(session.Db(),
+         std::string(view ? "DROP VIEW " : "DROP TABLE ") + QuoteIdentifier(dropped.Storage()));
+    UnregisterTable(session.Db(), dropped);
+    if (sqlite3_stricmp(session.IdentityInsertTable.c_str(), dropped.Storage().c_str()) == 0) {
+        session.IdentityInsertTable.clear();
+    }
+    session.ForgetTables();
+}
+
+}  // namespace
+
+void RunDrop(TStatementContext& context, std::size_t begin, std::size_t end) {
+    const TTokens& tokens = context.Tokens;
     std::size_t pos = begin + 1;
-    const std::string kind = tokens[pos].Text;
-    const bool is_index = tokens[pos].Is("index");
-    if (!is_index && !tokens[pos].Is("table") && !tokens[pos].Is("view"))
-        throw SyntaxError(kind);
-    ++pos;
+    const TToken& kind = tokens[pos++];
+    if (!kind.Is("index") && !kind.Is("table") && !kind.Is("view"))
+        throw SyntaxError(kind.Text);
     bool if_exists = false;
     if (tokens[pos].Is("if") && tokens[pos + 1].Is("exists"))
         if_exists = true, pos += 2;
-    if (is_index) {
-        std::string index_name = tokens[pos++].Text;
-        TObjectName name;
-        if (tokens[pos].Is("on")) {
-            name = ReadObjectName(tokens, ++pos);
-        } else {
-            // DROP INDEX table.index
-            --pos;
-            TObjectName dotted = ReadObjectName(tokens, pos);
-            index_name = dotted.Name;
-            name.Name = dotted.Schema;
-            name.Schema = "dbo";
-            name.Written = dotted.Schema;
+    if (kind.Is("index")) {
+        DropIndex(context, pos, if_exists);
+    } else {
+        for (auto [name_begin, name_end] : SplitTopLevel(tokens, pos, end)) {
+            TObjectName name = ReadObjectName(tokens, name_begin);
+            context.Session.Atomically(
+                [&] { DropTable(context.Session, name, kind.Is("view"), if_exists); });
         }
-        session.Atomically([&] {
-            const TTableMeta& table = session.RequireTable(name);
-            for (const TIndexMeta& index : table.Indexes) {
-                if (sqlite3_stricmp(index.Name.c_str(), index_name.c_str()) != 0)
-                    continue;
-                if (index.PrimaryKey || index.UniqueConstraint) {
-                    throw TSqlError(3723,
-                                    "An explicit DROP INDEX is not allowed on index '" +
-                                        SchemaTableName(table) + "." + index.Name +
-                                        "'. It is being used for " +
-                                        (index.PrimaryKey ? "PRIMARY KEY" : "UNIQUE KEY") +
-                                        " constraint enforcement.",
-                                    16, 4);
-                }
-                Exec(session.Db(),
-                     "DROP INDEX " + QuoteIdentifier(table.Storage() + "." + index.Name));
-                UnregisterIndex(session.Db(), table, index.IndexId);
-                return;
-            }
-            if (!if_exists)
-                throw TSqlError(3701,
-                                "Cannot drop the index '" + name.Written + "." + index_name +
-                                    "', because it does not exist or you do not have permission.",
-                                11, 7);
-        });
-        context.Reply.StatementDone();
-        return;
-    }
-    for (auto [name_begin, name_end] : SplitTopLevel(tokens, pos, end)) {
-        std::size_t at = name_begin;
-        TObjectName name = ReadObjectName(tokens, at);
-        session.Atomically([&] {
-            const TTableMeta* table = session.Table(name);
-            if (table == nullptr || table->IsView != tokens[begin + 1].Is("view")) {
-                if (if_exists)
-                    return;
-                throw TSqlError(3701,
-                                "Cannot drop the " +
-                                    std::string(tokens[begin + 1].Is("view") ? "view" : "table") +
-                                    " '" + name.Written +
-                                    "', because it does not exist or you do not have permission.",
-                                11, 5);
-            }
-            auto referencing = ReferencingTables(session.Db(), *table);
-            if (!referencing.empty()) {
-                throw TSqlError(3726,
-                                "Could not drop object '" + SchemaTableName(*table) +
-                                    "' because it is referenced by a FOREIGN KEY constraint.",
-                                16, 1);
-            }
-            const TTableMeta dropped = *table;
-            Exec(session.Db(), std::string(dropped.IsView ? "DROP VIEW " : "DROP TABLE ") +
-                                   QuoteIdentifier(dropped.Storage()));
-            UnregisterTable(session.Db(), dropped);
-            if (sqlite3_stricmp(session.IdentityInsertTable.c_str(), dropped.Storage().c_str()) ==
-                0)
-                session.IdentityInsertTable.clear();
-            session.ForgetTables();
-        });
     }
     context.Reply.StatementDone();
 }

@@ -36,17 +36,6 @@ TSqlValue Evaluate(TStatementContext& context, const std::string& expression_tex
     return rows.empty() ? TSqlValue::Null() : rows[0][0];
 }
 
-std::string KeyText(const std::vector<TSqlValue>& row, const std::vector<int>& columns) {
-    std::string text;
-    for (int column : columns) {
-        if (!text.empty())
-            text += ", ";
-        const TSqlValue& value = row[static_cast<std::size_t>(column)];
-        text += value.IsNull() ? "<NULL>" : value.AsText();
-    }
-    return text;
-}
-
 // SQL Server allows one NULL per unique key, and compares text without case.
 void CheckUniqueKeys(TStatementContext& context, const TTableMeta& table,
                      const std::vector<TSqlValue>& row, const TSqlValue& own_rowid,
@@ -72,7 +61,10 @@ void CheckUniqueKeys(TStatementContext& context, const TTableMeta& table,
             args.push_back(own_rowid);
         if (QueryRows(context.Session.Db(), sql + " LIMIT 1", args).empty())
             continue;
-        const std::string key = KeyText(row, index.Columns);
+        std::vector<TSqlValue> key_values;
+        for (int column : index.Columns)
+            key_values.push_back(row[static_cast<std::size_t>(column)]);
+        const std::string key = KeyValueText(key_values);
         if (index.PrimaryKey || index.UniqueConstraint) {
             throw DuplicateKeyConstraint(index.PrimaryKey, index.Name, SchemaTableName(table), key);
         }

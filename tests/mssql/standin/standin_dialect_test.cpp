@@ -107,6 +107,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "insert into c_c2 values (9)", 547},
         TStatementCase{"TableExists", "create table c_twice (a int)",
                        "create table [dbo].[C_TWICE] (a int)", 2714},
+        TStatementCase{"DropMissing", "create table c_drop (a int) drop table if exists c_drop",
+                       "drop table c_drop", 3701},
+        TStatementCase{"DropKeyIndex",
+                       "create table c_dk (a int constraint pk_dk primary key, b int) "
+                       "create index ix_b on c_dk (b) drop index ix_b on c_dk",
+                       "drop index c_dk.pk_dk", 3723},
+        TStatementCase{"DropReferenced",
+                       "create table c_p3 (id int primary key) "
+                       "create table c_c3 (pid int references c_p3 (id))",
+                       "drop table c_p3", 3726},
         TStatementCase{
             "UpdateIdentity",
             "create table c_upd (id int identity, a int) insert into c_upd (a) values (1)",

@@ -73,7 +73,10 @@ std::size_t SimpleStatementEnd(const TTokens& tokens, std::size_t pos, std::size
             set_allowed = false;
             continue;
         }
-        if (IsStatementStart(token))
+        const bool drop_if_exists =
+            token.Is("if") && tokens[at + 1].Is("exists") &&
+            (previous.Is("table") || previous.Is("view") || previous.Is("index"));
+        if (IsStatementStart(token) && !drop_if_exists)
             return at;
     }
     return end;
@@ -388,6 +391,16 @@ std::string FullTableName(const TSession& session, const TTableMeta& table) {
 
 std::string SchemaTableName(const TTableMeta& table) {
     return table.Schema + "." + table.Name;
+}
+
+std::string KeyValueText(const std::vector<TSqlValue>& values) {
+    std::string text;
+    for (const TSqlValue& value : values) {
+        if (!text.empty())
+            text += ", ";
+        text += value.IsNull() ? "<NULL>" : value.AsText();
+    }
+    return text;
 }
 
 void Expect(const TTokens& tokens, std::size_t& pos, std::string_view word) {

@@ -43,6 +43,9 @@ void RunDrop(TStatementContext& context, std::size_t begin, std::size_t end);
 std::string FullTableName(const TSession& session, const TTableMeta& table);
 std::string SchemaTableName(const TTableMeta& table);
 
+// "1, abc, <NULL>": a key as SQL Server's duplicate-key messages show it.
+std::string KeyValueText(const std::vector<TSqlValue>& values);
+
 // Raises 102 unless tokens[pos] is `word`; moves past it.
 void Expect(const TTokens& tokens, std::size_t& pos, std::string_view word);
 
