@@ -245,24 +245,84 @@ void RunInsert(TStatementContext& context, std::size_t begin, std::size_t end) {
     ReportRows(context, rows_done);
 }
 
+namespace {
+
+// Applies one row's new values: the old row is rowid, every column, then the
+// assigned values in the order of `targets`.
+class TRowUpdater {
+  public:
+    TRowUpdater(TStatementContext& context, const TTableMeta& table, std::vector<int> targets)
+        : FContext(context), FTable(table), FTargets(std::move(targets)) {
+        FTarget = {FullTableName(context.Session, table), "",
+                   context.Session.Options().DetailedTruncation};
+        FSql = "UPDATE " + QuoteIdentifier(table.Storage()) + " SET ";
+        for (std::size_t index = 0; index < FTargets.size(); ++index) {
+            FSql += (index == 0 ? "" : ",") +
+                    QuoteIdentifier(table.Columns[static_cast<std::size_t>(FTargets[index])].Name) +
+                    "=?";
+        }
+        FSql += " WHERE rowid = ?";
+    }
+
+    void Update(const std::vector<TSqlValue>& old_row) {
+        const std::size_t width = FTable.Columns.size();
+        std::vector<TSqlValue> row(old_row.begin() + 1,
+                                   old_row.begin() + 1 + static_cast<long>(width));
+        std::vector<bool> changed(width, false);
+        std::vector<TSqlValue> args;
+        for (std::size_t index = 0; index < FTargets.size(); ++index) {
+            const auto column = static_cast<std::size_t>(FTargets[index]);
+            const TColumnMeta& meta = FTable.Columns[column];
+            FTarget.Column = meta.Name;
+            row[column] =
+                ConvertValue(old_row[1 + width + index], meta.Type, TConvertMode::Assign, &FTarget);
+            if (row[column].IsNull() && !meta.Nullable)
+                throw NullNotAllowed(meta.Name, FTarget.Table, true);
+            changed[column] = true;
+            args.push_back(row[column]);
+        }
+        CheckUniqueKeys(FContext, FTable, row, old_row[0], &changed);
+        args.push_back(old_row[0]);
+        try {
+            QueryRows(FContext.Session.Db(), FSql, args);
+        } catch (const TSqlError& error) {
+            throw WithStatement(error, "UPDATE");
+        }
+    }
+
+  private:
+    TStatementContext& FContext;
+    const TTableMeta& FTable;
+    std::vector<int> FTargets;
+    TAssignTarget FTarget;
+    std::string FSql;
+};
+
+// The end of UPDATE's SET list: its WHERE, or the end of the statement.
+std::size_t SetListEnd(const TTokens& tokens, std::size_t pos, std::size_t end) {
+    int depth = 0;
+    for (; pos < end; ++pos) {
+        if (tokens[pos].Is("("))
+            ++depth;
+        if (tokens[pos].Is(")"))
+            --depth;
+        if (depth == 0 && tokens[pos].Is("from"))
+            throw Unsupported("UPDATE ... FROM");
+        if (depth == 0 && tokens[pos].Is("where"))
+            break;
+    }
+    return pos;
+}
+
+}  // namespace
+
 void RunUpdate(TStatementContext& context, std::size_t begin, std::size_t end) {
     const TTokens& tokens = context.Tokens;
     TSession& session = context.Session;
     std::size_t pos = begin + 1;
     TObjectName name = ReadObjectName(tokens, pos);
     Expect(tokens, pos, "set");
-    std::size_t where = pos;
-    int depth = 0;
-    for (; where < end; ++where) {
-        if (tokens[where].Is("("))
-            ++depth;
-        if (tokens[where].Is(")"))
-            --depth;
-        if (depth == 0 && (tokens[where].Is("where") || tokens[where].Is("from")))
-            break;
-    }
-    if (where < end && tokens[where].Is("from"))
-        throw Unsupported("UPDATE ... FROM");
+    const std::size_t where = SetListEnd(tokens, pos, end);
     std::size_t changed_rows = 0;
     session.Atomically([&] {
         const TTableMeta table = session.RequireTable(name);
@@ -275,7 +335,7 @@ void RunUpdate(TStatementContext& context, std::size_t begin, std::size_t end) {
             std::string column_name = tokens[at++].Text;
             while (tokens[at].Is("."))
                 column_name = tokens[at + 1].Text, at += 2;
-            int column = table.FindColumn(column_name);
+            const int column = table.FindColumn(column_name);
             if (column < 0)
                 throw InvalidColumn(column_name);
             if (table.Columns[static_cast<std::size_t>(column)].Identity)
@@ -285,39 +345,11 @@ void RunUpdate(TStatementContext& context, std::size_t begin, std::size_t end) {
             select += ",(" + TranslateSql(tokens, at, assign_end) + ")";
         }
         select += " FROM " + QuoteIdentifier(table.Storage()) + TranslateSql(tokens, where, end);
+        // Every new value is worked out from the rows as they were before the update.
         const TRows rows = QueryAll(context, select);
-        TAssignTarget target{FullTableName(session, table), "",
-                             session.Options().DetailedTruncation};
-        const std::size_t width = table.Columns.size();
+        TRowUpdater updater(context, table, targets);
         for (const auto& old_row : rows) {
-            std::vector<TSqlValue> row(old_row.begin() + 1,
-                                       old_row.begin() + 1 + static_cast<long>(width));
-            std::vector<bool> changed(width, false);
-            std::string sets;
-            for (std::size_t index = 0; index < targets.size(); ++index) {
-                const auto column = static_cast<std::size_t>(targets[index]);
-                target.Column = table.Columns[column].Name;
-                row[column] = ConvertValue(old_row[1 + width + index], table.Columns[column].Type,
-                                           TConvertMode::Assign, &target);
-                if (row[column].IsNull() && !table.Columns[column].Nullable) {
-                    throw NullNotAllowed(table.Columns[column].Name, target.Table, true);
-                }
-                changed[column] = true;
-            }
-            CheckUniqueKeys(context, table, row, old_row[0], &changed);
-            std::string sql = "UPDATE " + QuoteIdentifier(table.Storage()) + " SET ";
-            std::vector<TSqlValue> args;
-            for (int column : targets) {
-                sql += (args.empty() ? "" : ",") +
-                       QuoteIdentifier(table.Columns[static_cast<std::size_t>(column)].Name) + "=?";
-                args.push_back(row[static_cast<std::size_t>(column)]);
-            }
-            args.push_back(old_row[0]);
-            try {
-                QueryRows(session.Db(), sql + " WHERE rowid = ?", args);
-            } catch (const TSqlError& error) {
-                throw WithStatement(error, "UPDATE");
-            }
+            updater.Update(old_row);
             ++changed_rows;
         }
     });

@@ -71,10 +71,30 @@ void TTdsStandinServer::Stop() {
     FDatabase.reset();
 }
 
+namespace {
+
+// A connection-string value: in braces when ";" or a leading "{" would
+// otherwise end or change it. FreeTDS 1.3 keeps a doubled "}" inside braces
+// as two characters, so values with "}" stay bare where they can.
+std::string Quoted(const std::string& value) {
+    if (value.find(';') == std::string::npos && (value.empty() || value[0] != '{'))
+        return value;
+    std::string out = "{";
+    for (char ch : value) {
+        out += ch;
+        if (ch == '}')
+            out += '}';
+    }
+    return out + "}";
+}
+
+}  // namespace
+
 std::string TTdsStandinServer::ConnectionString(const std::string& driver) const {
-    return "DRIVER={" + driver + "};SERVER=127.0.0.1;PORT=" + std::to_string(FPort) +
-           ";DATABASE=" + FOptions.Database +
-           ";UID=sa;PWD=" + (FOptions.Password.empty() ? "x" : FOptions.Password) +
+    return "DRIVER=" + Quoted(driver) + ";SERVER=127.0.0.1;PORT=" + std::to_string(FPort) +
+           ";DATABASE=" + Quoted(FOptions.Database) +
+           ";UID=" + Quoted(FOptions.User.empty() ? "sa" : FOptions.User) +
+           ";PWD=" + Quoted(FOptions.Password.empty() ? "x" : FOptions.Password) +
            ";TDS_Version=7.4;ClientCharset=UTF-8";
 }
 

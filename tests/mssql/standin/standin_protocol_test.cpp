@@ -6,14 +6,15 @@ namespace {
 
 TEST(StandinLogon, ConfiguredPasswordRefusesOthersWith18456) {
     TStandinOptions options;
-    options.Password = "s3cret";
+    options.Password = "a;Database=master";
     TTdsStandinServer server(options);
     server.Start();
     TOdbcConnection good;
     EXPECT_TRUE(good.Connect(server.ConnectionString()).empty());
+    EXPECT_EQ(good.Exec("select db_name()").Scalar(), "trivanta");
     TOdbcConnection bad;
     std::string wrong = server.ConnectionString();
-    wrong.replace(wrong.find("PWD=s3cret"), 10, "PWD=wrong");
+    wrong.replace(wrong.find("PWD="), wrong.find(";TDS") - wrong.find("PWD="), "PWD=wrong");
     auto errors = bad.Connect(wrong);
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors[0].Native, 18456);
@@ -24,7 +25,8 @@ TEST(StandinLogon, UnknownDatabaseFailsWith4060) {
     TTdsStandinServer server;
     server.Start();
     std::string connection_string = server.ConnectionString();
-    connection_string.replace(connection_string.find("DATABASE=trivanta"), 17, "DATABASE=nosuchdb");
+    connection_string.replace(connection_string.find("DATABASE={trivanta}"), 19,
+                              "DATABASE=nosuchdb");
     TOdbcConnection connection;
     auto errors = connection.Connect(connection_string);
     ASSERT_FALSE(errors.empty());
