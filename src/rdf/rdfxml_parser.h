@@ -60,7 +60,22 @@ class TRdfXmlParser {
         std::string Base;
         std::string Language;
     };
-    struct TXNode;
+    struct TXNode {
+        TTermKind Kind = TTermKind::None;
+        std::string Value;
+        std::string Datatype;
+        std::string Language;
+        std::string Text;
+
+        TTerm Term() const { return TTerm{Kind, Value, Datatype, Language, Text}; }
+        void SetIri(std::string iri, std::string text) {
+            Kind = TTermKind::Iri;
+            Value = std::move(iri);
+            Datatype.clear();
+            Language.clear();
+            Text = std::move(text);
+        }
+    };
 
     bool NextTopElement();
     void ReadRoot(_xmlNode* root);

@@ -123,6 +123,21 @@ class TTurtleParser {
     std::string FScratch;
 };
 
+inline int TTurtleParser::Peek() {
+    if (FPos < FData.size() || Fill(1)) {
+        return static_cast<unsigned char>(FData[FPos]);
+    }
+    return -1;
+}
+
+
+inline int TTurtleParser::PeekAt(std::size_t offset) {
+    if (FPos + offset < FData.size() || Fill(offset + 1)) {
+        return static_cast<unsigned char>(FData[FPos + offset]);
+    }
+    return -1;
+}
+
 // Parses a whole file into the sink; the number of statements.
 std::int64_t ParseTurtleFile(const std::string& file_name, std::string_view base,
                              TStatementSink& sink);
