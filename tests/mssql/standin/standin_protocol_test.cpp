@@ -25,8 +25,7 @@ TEST(StandinLogon, UnknownDatabaseFailsWith4060) {
     TTdsStandinServer server;
     server.Start();
     std::string connection_string = server.ConnectionString();
-    connection_string.replace(connection_string.find("DATABASE={trivanta}"), 19,
-                              "DATABASE=nosuchdb");
+    connection_string.replace(connection_string.find("DATABASE=trivanta"), 17, "DATABASE=nosuchdb");
     TOdbcConnection connection;
     auto errors = connection.Connect(connection_string);
     ASSERT_FALSE(errors.empty());
