@@ -172,6 +172,35 @@ TEST_P(ClientTest, ArrayExecutionReportsEachRow) {
     EXPECT_EQ(Count("t_array"), "5");
 }
 
+// A full batch keeps each failure on its own row, with its own message.
+TEST_P(ClientTest, ArrayExecutionOfAFullBatch) {
+    Recreate("t_batch", "id int primary key, name nvarchar(10) not null");
+    TDBQuery insert(&FConnection);
+    insert.SetSql("insert into t_batch (id, name) values (:id, :name)");
+    TDBParam& id = insert.ParamByName("id");
+    TDBParam& name = insert.ParamByName("name");
+    id.SetDataType(TParamType::Integer);
+    name.SetDataType(TParamType::String);
+    constexpr std::size_t kRows = 1000;
+    id.SetValueCount(kRows);
+    name.SetValueCount(kRows);
+    for (std::size_t row = 0; row < kRows; ++row) {
+        id.Value(row).SetInteger(row == 9 ? 1 : static_cast<std::int64_t>(row));
+        if (row != 4) {
+            name.Value(row).SetString("r" + std::to_string(row));
+        }
+    }
+    const TArrayExecResult result = insert.ExecuteArray(kRows);
+    EXPECT_EQ(result.FailedCount(), 2u);
+    ASSERT_EQ(result.Rows.size(), kRows);
+    EXPECT_FALSE(result.Rows[4].Succeeded);
+    EXPECT_NE(result.Rows[4].Message.find("NULL"), std::string::npos) << result.Rows[4].Message;
+    EXPECT_FALSE(result.Rows[9].Succeeded);
+    EXPECT_NE(result.Rows[9].Message.find("PRIMARY KEY"), std::string::npos)
+        << result.Rows[9].Message;
+    EXPECT_EQ(Count("t_batch"), "998");
+}
+
 TEST_P(ClientTest, ErrorsCarryServerNumbers) {
     TDBQuery query(&FConnection);
     query.SetSql("select * from t_missing_table");
