@@ -243,6 +243,10 @@ struct TRoundTripCase {
     std::string expected;  // "NULL" for null
 };
 
+void PrintTo(const TRoundTripCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const std::string kLongText = std::string(4999, 'x') + "\xC3\xA9";
 
 const TRoundTripCase kRoundTrips[] = {

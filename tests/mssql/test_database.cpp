@@ -53,6 +53,10 @@ std::string BackendName(const ::testing::TestParamInfo<TBackend>& info) {
     return info.param == TBackend::Standin ? "Standin" : "RealServer";
 }
 
+void PrintTo(TBackend backend, std::ostream* out) {
+    *out << (backend == TBackend::Standin ? "Standin" : "RealServer");
+}
+
 TConnectionSettings ParseOdbcConnectionString(std::string_view text) {
     TConnectionSettings settings;
     settings.SpecificOptions["Authentication"] = std::string(kAuthServer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ namespace trivanta::testing {
 enum class TBackend { Standin, RealServer };
 
 std::string BackendName(const ::testing::TestParamInfo<TBackend>& info);
+// Keeps test listings readable instead of dumping the parameter's bytes.
+void PrintTo(TBackend backend, std::ostream* out);
 
 // Reads DRIVER, SERVER (with ",port"), PORT, DATABASE, UID, PWD,
 // Trusted_Connection and Encrypt/Encryption from an ODBC connection string.
