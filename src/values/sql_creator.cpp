@@ -1,0 +1,487 @@
+#include "values/sql_creator.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/log.h"
+#include "platform/strings.h"
+#include "platform/text_encoding.h"
+#include "values/date_value.h"
+#include "values/value_text.h"
+
+namespace trivanta {
+namespace {
+
+constexpr std::size_t kParamNameLength = 28;  // code points before "_0"
+constexpr std::size_t kUniqueKeptLength = 26;
+
+bool IsMarkerChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string ThreeDigits(long long number) {
+    std::string text = std::to_string(number);
+    return text.size() < 3 ? std::string(3 - text.size(), '0') + text : text;
+}
+
+// A clashing name gets the next counter: "p_a_0" -> "p_a_0_001",
+// a 30-character "..._001" -> "..._002".
+std::string NextUniqueName(const std::string& name) {
+    const std::string kept = name.substr(0, kUniqueKeptLength);
+    long long counter = 1;
+    if (name.size() > kUniqueKeptLength && name[kUniqueKeptLength] == '_') {
+        std::int64_t number = 0;
+        if (TryStrToInt64(std::string_view(name).substr(kUniqueKeptLength + 1), number)) {
+            counter = number + 1;
+        }
+    }
+    return kept + "_" + ThreeDigits(counter);
+}
+
+// Any character a marker may not hold becomes one "_" per code point.
+std::string KeepMarkerChars(std::string_view name) {
+    std::string result;
+    for (std::size_t index = 0; index < name.size(); ++index) {
+        const auto byte = static_cast<unsigned char>(name[index]);
+        if (IsMarkerChar(name[index])) {
+            result += name[index];
+        } else if (byte < 0x80 || byte >= 0xC0) {
+            result += '_';  // an ASCII character or the first byte of a sequence
+        }
+    }
+    return result;
+}
+
+bool Contains(const std::vector<std::string>& names, std::string_view name) {
+    return IndexOfText(names, name) >= 0;
+}
+
+// "'&" is how scripts guard "&" from substitution; the value keeps "&".
+std::string WithoutQuotedAmpersand(std::string_view value) {
+    return ReplaceAll(value, "'&", "&");
+}
+
+std::string WithBlanksForLineBreaks(std::string_view value) {
+    return ReplaceAll(ReplaceAll(value, "\r", " "), "\n", " ");
+}
+
+// Whether the marker at [position, end) stands inside its whole expression,
+// after the text already taken.
+bool InsideExpr(std::string_view sql, std::size_t position, std::size_t end, std::size_t copied,
+                const std::string& prefix, const std::string& suffix) {
+    return position >= copied + prefix.size() &&
+           sql.substr(position - prefix.size(), prefix.size()) == prefix &&
+           sql.substr(end, suffix.size()) == suffix;
+}
+
+}  // namespace
+
+std::vector<std::string> BuildParamNames(const std::vector<std::string>& field_names) {
+    static constexpr std::string_view kReplaced = ".-:\"\\?|`~!@#$%^&*()[]<>'";
+    std::vector<std::string> names;
+    for (const std::string& field : field_names) {
+        std::string name = ReplaceAll(field, " ", "_");
+        for (char c : kReplaced) {
+            std::replace(name.begin(), name.end(), c, '_');
+        }
+        std::erase(name, '\n');
+        std::erase(name, '\r');
+        if (const auto slash = name.find('/'); slash != std::string::npos) {
+            name.resize(slash);
+        }
+        name = Utf8Left(KeepMarkerChars("p_" + name), kParamNameLength) + "_0";
+        while (Contains(names, name)) {
+            name = NextUniqueName(name);
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+void TSqlTemplate::Add(TPiece piece) {
+    if (piece.Column >= 0) {
+        FColumnCount = std::max(FColumnCount, static_cast<std::size_t>(piece.Column) + 1);
+    }
+    FPieces.push_back(std::move(piece));
+}
+
+void TSqlTemplate::Render(const std::vector<const TParamLiteral*>& literals,
+                          std::string& out) const {
+    out.clear();
+    for (const TPiece& piece : FPieces) {
+        out += piece.Text;
+        if (piece.Column < 0) {
+            continue;
+        }
+        const auto column = static_cast<std::size_t>(piece.Column);
+        const TParamLiteral* literal = column < literals.size() ? literals[column] : nullptr;
+        if (literal == nullptr) {
+            out += piece.Prefix;
+            out += piece.Marker;
+            out += piece.Suffix;
+        } else if (literal->ReplacesExpr) {
+            out += literal->Text;
+        } else {
+            out += piece.Prefix;
+            out += literal->Text;
+            out += piece.Suffix;
+        }
+    }
+}
+
+TSqlCreator::TSqlCreator() = default;
+TSqlCreator::~TSqlCreator() = default;
+
+void TSqlCreator::SetTable(TDBTableStruct* table) {
+    FTable = table;
+    FDBHelper = CreateDBHelper(table->FDBType);
+}
+
+void TSqlCreator::SetSourceSample(const TSourceSample& rows) {
+    FTable->ReadSourceSampleForToFile(rows);
+    FDateFields.clear();
+    for (const auto& [name, format] : FTable->FDateFormats) {
+        FDateFields.push_back(name);
+    }
+}
+
+void TSqlCreator::SetNumberFieldsByType(
+    const std::map<std::string, TFieldType, TNoCaseLess>& types) {
+    FNumberFieldsByType.clear();
+    for (const auto& [name, type] : types) {
+        if (IsNumberFieldType(type)) {
+            FNumberFieldsByType.push_back(name);
+        }
+    }
+}
+
+void TSqlCreator::Prepare() {
+    FTable->DateFormatParser().ClearCaches();
+    BuildParamNames();
+    ClassifyFields();
+    FNumberFormats.assign(FParamNames.size(), TNumberFormat::nfUndefined);
+    BuildParamExprs();
+}
+
+void TSqlCreator::BuildParamNames() {
+    FParamNames = trivanta::BuildParamNames(FTable->FFieldNames);
+    FColumnOfParam.clear();
+    for (std::size_t column = 0; column < FParamNames.size(); ++column) {
+        FColumnOfParam[FParamNames[column]] = static_cast<int>(column);
+    }
+}
+
+void TSqlCreator::ClassifyFields() {
+    FHasBinaryLob = false;
+    FDateFields.clear();
+    FNumberFields.clear();
+    FLobFields.clear();
+    if (FTable->FFieldTypes.empty()) {
+        for (const auto& [name, format] : FTable->FDateFormats) {
+            FDateFields.push_back(name);
+        }
+        FNumberFields =
+            FNumberFieldsByType.empty() ? FTable->FSampleNumberFields : FNumberFieldsByType;
+        return;
+    }
+    for (const std::string& name : FTable->FFieldNames) {
+        const TFieldType type = FTable->GetFieldType(name);
+        if (IsDateFieldType(type)) {
+            FDateFields.push_back(name);
+        } else if (IsNumberFieldType(type)) {
+            FNumberFields.push_back(name);
+        } else if (IsLobFieldType(type)) {
+            FLobFields.push_back(name);
+            FHasBinaryLob = FHasBinaryLob || IsBinaryLobFieldType(type);
+        }
+    }
+}
+
+void TSqlCreator::BuildParamExprs() {
+    FParamExprs.clear();
+    for (std::size_t column = 0; column < FParamNames.size(); ++column) {
+        const std::string& param = FParamNames[column];
+        const std::string db_type = GetFieldDBType(static_cast<int>(column));
+        if (db_type.empty()) {
+            FParamExprs.push_back(":" + param);
+        } else if (IsLobField(FTable->FFieldNames[column])) {
+            FParamExprs.push_back(FDBHelper->GetLobParamExpr(param, db_type));
+        } else {
+            FParamExprs.push_back(FDBHelper->GetParamExpr(param, db_type));
+        }
+    }
+}
+
+std::string TSqlCreator::GetQualifiedTableName() const {
+    return FDBHelper->GetQualifiedName(FTable->FSchema, FTable->FTableName);
+}
+
+std::string TSqlCreator::GetTruncateSql() const {
+    return "truncate table " + GetQualifiedTableName();
+}
+
+std::string TSqlCreator::GetDeleteSql() const {
+    return "delete from " + GetQualifiedTableName();
+}
+
+std::string TSqlCreator::ValuesList(const std::vector<std::string>& exprs) const {
+    return "insert into " + GetQualifiedTableName() + " (" +
+           FDBHelper->JoinQuotedNames(FTable->FFieldNames) + ") \r\n  values (" +
+           JoinText(exprs, ",") + ") ";
+}
+
+std::string TSqlCreator::GetInsertSql() const {
+    return ValuesList(FParamExprs);
+}
+
+// Arrays are bound by parameter name: markers hold only letters, digits
+// and "_", whatever the column is called.
+std::string TSqlCreator::GetArrayInsertSql() {
+    Prepare();
+    if (FTable->FDBType != "MsSql") {
+        return ValuesList(FParamExprs);
+    }
+    std::vector<std::string> markers;
+    for (const std::string& param : FParamNames) {
+        markers.push_back(":" + param);
+    }
+    return ValuesList(markers);
+}
+
+std::size_t TSqlCreator::UpdateKeyIndex() const {
+    const int index = IndexOfText(FTable->FFieldNames, Trim(FTable->FUpdateKey));
+    if (Trim(FTable->FUpdateKey).empty() || index < 0) {
+        throw std::runtime_error("Please check Update Key: " + FTable->FUpdateKey);
+    }
+    return static_cast<std::size_t>(index);
+}
+
+std::string TSqlCreator::GetUpdateSql() const {
+    const std::size_t key = UpdateKeyIndex();
+    std::string assignments;
+    for (std::size_t column = 0; column < FParamExprs.size(); ++column) {
+        if (column == key) {
+            continue;
+        }
+        if (!assignments.empty()) {
+            assignments += ',';
+        }
+        assignments += QuoteFieldName(FTable->FFieldNames[column]) + "=" + FParamExprs[column];
+    }
+    return "update " + GetQualifiedTableName() + " set " + assignments + "\r\nwhere " +
+           QuoteFieldName(FTable->FFieldNames[key]) + "=" + FParamExprs[key] + " ";
+}
+
+std::string TSqlCreator::GetUpsertSql() const {
+    const std::size_t key = UpdateKeyIndex();
+    return FDBHelper->GetUpsertSql(GetQualifiedTableName(), FParamExprs, FTable->FFieldNames,
+                                   Trim(FTable->FUpdateKey), FParamExprs[key]);
+}
+
+std::string TSqlCreator::GetSql() {
+    Prepare();
+    const std::string load_type = LowerCase(FTable->FLoadType);
+    if (load_type == "update") {
+        return GetUpdateSql();
+    }
+    if (load_type == "upsert") {
+        return GetUpsertSql();
+    }
+    return GetInsertSql();
+}
+
+void TSqlCreator::SplitExpr(int column, std::string& prefix, std::string& suffix) const {
+    const std::string& expr = FParamExprs.at(column);
+    const std::string marker = ":" + FParamNames.at(column);
+    const auto at = expr.find(marker);
+    prefix = at == std::string::npos ? std::string() : expr.substr(0, at);
+    suffix = at == std::string::npos ? std::string() : expr.substr(at + marker.size());
+}
+
+TSqlTemplate TSqlCreator::CompileTemplate(std::string_view sql) const {
+    TSqlTemplate compiled;
+    std::size_t copied = 0;
+    ForEachSqlMarker(sql, [&](std::size_t position, std::size_t length) {
+        const auto found = FColumnOfParam.find(std::string(sql.substr(position + 1, length - 1)));
+        if (found == FColumnOfParam.end()) {
+            return;
+        }
+        TSqlTemplate::TPiece piece;
+        piece.Column = found->second;
+        piece.Marker = std::string(sql.substr(position, length));
+        std::string prefix, suffix;
+        SplitExpr(piece.Column, prefix, suffix);
+        std::size_t start = position;
+        std::size_t end = position + length;
+        // The whole expression is one piece, so a null can stand for it.
+        if (InsideExpr(sql, position, end, copied, prefix, suffix)) {
+            start -= prefix.size();
+            end += suffix.size();
+            piece.Prefix = prefix;
+            piece.Suffix = suffix;
+        }
+        piece.Text = std::string(sql.substr(copied, start - copied));
+        compiled.Add(std::move(piece));
+        copied = end;
+    });
+    TSqlTemplate::TPiece tail;
+    tail.Text = std::string(sql.substr(copied));
+    compiled.Add(std::move(tail));
+    return compiled;
+}
+
+TFieldType TSqlCreator::GetFieldType(int column) const {
+    return FTable->GetFieldType(FTable->FFieldNames.at(column));
+}
+
+std::string TSqlCreator::GetFieldDBType(int column) const {
+    return FTable->FFieldDBTypes.Value(FTable->FFieldNames.at(column));
+}
+
+bool TSqlCreator::IsDateField(std::string_view name) const {
+    return Contains(FDateFields, name);
+}
+
+bool TSqlCreator::IsNumberField(std::string_view name) const {
+    return Contains(FNumberFields, name);
+}
+
+bool TSqlCreator::IsLobField(std::string_view name) const {
+    return Contains(FLobFields, name);
+}
+
+bool TSqlCreator::HasFieldOfDBType(std::string_view db_type) const {
+    for (const auto& [name, type] : FTable->FFieldDBTypes) {
+        if (type == db_type) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TSqlCreator::IsNullIfValue(std::string_view field_name, std::string_view value) const {
+    const std::string* null_if = FTable->FNullIfValues.Find(field_name);
+    return null_if != nullptr && UpperAscii(value) == UpperAscii(*null_if);
+}
+
+bool TSqlCreator::IsEmptyDate(std::string_view value) const {
+    return IsNullDateText(value);
+}
+
+std::string TSqlCreator::ConvertDate(std::string_view field_name, std::string_view value) const {
+    return FTable->DateFormatParser().ConvertDateText(value,
+                                                      FTable->FDateFormats.Value(field_name));
+}
+
+TDateTimeValue TSqlCreator::ParseDate(int column, std::string_view value) {
+    const std::string& name = FTable->FFieldNames.at(column);
+    TDateFormatParser& parser = FTable->DateFormatParser();
+    std::string format = FTable->FDateFormats.Value(name);
+    if (format.empty()) {
+        format = parser.DetectDateFormat(value);
+        FTable->FDateFormats.Set(name, format);
+    }
+    return parser.ParseDateTime(value, parser.GetCanonicalFormat(format));
+}
+
+std::string TSqlCreator::ParseNumber(int column, std::string_view value, std::string_view target) {
+    TNumberFormat& format = FNumberFormats.at(column);
+    if (format == TNumberFormat::nfUndefined) {
+        format = FNumberParser.DetectFormat(value);
+        GlobalLog().Info("In TSqlCreator.ParseNumber, " + FTable->FFieldNames.at(column) + " => " +
+                         std::string(NumberFormatName(format)));
+    }
+    return FNumberParser.Normalize(value, format, target);
+}
+
+void TSqlCreator::ClearDateFormats() {
+    FTable->FDateFormats.Clear();
+}
+
+// A date is escaped after its conversion, so the text the parser sees is
+// the value itself.
+TParamLiteral TSqlCreator::DateLiteral(std::string_view field, std::string value) const {
+    value = WithBlanksForLineBreaks(WithoutQuotedAmpersand(value));
+    const std::string lowered = LowerCase(TrimView(value));
+    if (IsEmptyDate(lowered)) {
+        return {"null", true};
+    }
+    const std::string keyword = FDBHelper->GetDateLiteralKeyword();
+    if (!keyword.empty() && lowered == keyword) {
+        return {lowered, true};
+    }
+    return {"'" + FDBHelper->EscapeString(ConvertDate(field, value)) + "'", false};
+}
+
+TParamLiteral TSqlCreator::BooleanLiteral(std::string_view value) const {
+    const std::optional<bool> flag = ParseBooleanText(value);
+    if (!flag) {
+        return {"null", false};
+    }
+    return {*flag ? "1" : "0", false};
+}
+
+TParamLiteral TSqlCreator::NumberLiteral(int column, std::string value) {
+    value = WithBlanksForLineBreaks(WithoutQuotedAmpersand(value));
+    const std::string lowered = LowerCase(TrimView(value));
+    static constexpr std::string_view kNullNumbers[] = {"", "null", "n/a", "na", "nan", "-", "--"};
+    for (std::string_view null_number : kNullNumbers) {
+        if (lowered == null_number) {
+            return {"null", false};
+        }
+    }
+    // NumberLong(42) and the like carry the number in brackets.
+    if (const auto open = lowered.find('('); open != std::string::npos) {
+        const auto close = lowered.find(')', open + 1);
+        value = lowered.substr(open + 1,
+                               close == std::string::npos ? std::string::npos : close - open - 1);
+    }
+    return {ParseNumber(column, value, TNumberFormatParser::kTargetSql), false};
+}
+
+TParamLiteral TSqlCreator::GetParamLiteral(int column, std::string_view value) {
+    const std::string& field = FTable->FFieldNames.at(column);
+    const std::string v = IsNullIfValue(field, value) ? std::string("null") : std::string(value);
+    if (IsDateField(field)) {
+        return DateLiteral(field, v);
+    }
+    if (GetFieldType(column) == TFieldType::ftBoolean) {
+        return BooleanLiteral(v);
+    }
+    if (IsNumberField(field)) {
+        return NumberLiteral(column, v);
+    }
+    if (v == "null") {
+        return {"null", false};
+    }
+    return {FDBHelper->StringLiteral(WithoutQuotedAmpersand(v)), false};
+}
+
+std::string TSqlCreator::SetParamValueInSql(std::string_view sql, int column,
+                                            std::string_view value) {
+    const TParamLiteral literal = GetParamLiteral(column, value);
+    const std::string marker = ":" + FParamNames.at(column);
+    std::string prefix, suffix;
+    SplitExpr(column, prefix, suffix);
+    std::string result;
+    std::size_t copied = 0;
+    ForEachSqlMarker(sql, [&](std::size_t position, std::size_t length) {
+        if (sql.substr(position, length) != marker) {
+            return;
+        }
+        std::size_t start = position;
+        std::size_t end = position + length;
+        if (literal.ReplacesExpr && InsideExpr(sql, position, end, copied, prefix, suffix)) {
+            start -= prefix.size();
+            end += suffix.size();
+        }
+        result.append(sql.substr(copied, start - copied));
+        result += literal.Text;
+        copied = end;
+    });
+    result.append(sql.substr(copied));
+    return result;
+}
+
+}  // namespace trivanta
