@@ -78,6 +78,8 @@ TEST_F(StandinCatalogue, SysViewsGiveKeysIndexesAndIdentity) {
         "ic.index_id = i.index_id join sys.columns co on co.object_id = i.object_id  and "
         "co.column_id = "
         "ic.column_id where ic.is_included_column = 0 and s.name='dbo' and o.name='Cat''Items'");
+    TOdbcResult typed = Db().Exec("select is_unique, name from sys.indexes");
+    EXPECT_EQ(typed.ColumnTypes, (std::vector<SQLSMALLINT>{SQL_BIT, SQL_WVARCHAR}));
     EXPECT_EQ(indexes, (std::vector<TRow>{{"1", "1", "pk_cat", "Cat'Items", "ID"},
                                           {"1", "0", "ux_code", "Cat'Items", "Code"},
                                           {"1", "0", "ux_ab", "Cat'Items", "A"},

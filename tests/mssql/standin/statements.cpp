@@ -150,6 +150,15 @@ TSqlType InferType(const TRows& rows, std::size_t column) {
     return type;
 }
 
+// The catalogue's flags are bit columns and its names sysname, as on SQL Server.
+TSqlType CatalogueColumnType(const std::string& column, const TSqlType& inferred) {
+    if (column.rfind("is_", 0) == 0)
+        return {TTypeKind::Bit, 0, 0, 0};
+    if (inferred.Kind == TTypeKind::NVarChar)
+        return {TTypeKind::NVarChar, 128, 0, 0};
+    return inferred;
+}
+
 void DescribeColumns(TStatementContext& context, sqlite3_stmt* statement, TResultSet& result) {
     for (int column = 0; column < sqlite3_column_count(statement); ++column) {
         TResultColumn described;
@@ -158,7 +167,9 @@ void DescribeColumns(TStatementContext& context, sqlite3_stmt* statement, TResul
         const char* table = sqlite3_column_table_name(statement, column);
         const char* origin = sqlite3_column_origin_name(statement, column);
         std::string storage = table != nullptr ? table : "";
-        if (origin != nullptr && storage.find('.') != std::string::npos) {
+        if (origin != nullptr && storage.rfind("__standin_", 0) == 0) {
+            described.Type = CatalogueColumnType(origin, described.Type);
+        } else if (origin != nullptr && storage.find('.') != std::string::npos) {
             TObjectName name;
             name.Schema = storage.substr(0, storage.find('.'));
             name.Name = storage.substr(storage.find('.') + 1);
