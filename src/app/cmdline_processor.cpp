@@ -40,9 +40,4 @@ std::string TCmdLineProcessor::GetValue(const std::string& name) const {
     return {};
 }
 
-bool TDBConvertCmdLineProcessor::DoExecute() {
-    Log().Error("Nothing to run: this build cannot run sessions or SQL files yet.");
-    return false;
-}
-
 }  // namespace trivanta

@@ -22,6 +22,7 @@ class TCmdLineProcessor {
     // The trimmed value of the first argument of that name (any case).
     std::string GetValue(const std::string& name) const;
     const std::string& LogFileName() const { return FLogFileName; }
+    const std::vector<std::string>& Arguments() const { return FArguments; }
 
   protected:
     virtual bool DoExecute() { return false; }
@@ -34,15 +35,6 @@ class TCmdLineProcessor {
     std::string FLogFileName;
     TLogger& FLogger;
     std::unique_ptr<TFileLogAppender> FLogAppender;
-};
-
-// The database side: logon, sessions, workspaces and SQL files.
-class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
-  public:
-    using TCmdLineProcessor::TCmdLineProcessor;
-
-  protected:
-    bool DoExecute() override;
 };
 
 }  // namespace trivanta

@@ -4,9 +4,13 @@
 #include <map>
 #include <stdexcept>
 
-#include "app/cmdline_processor.h"
+#include "app/db_cmdline_processor.h"
+#include "app/rdf_to_db_factory.h"
 #include "app/usage.h"
 #include "convert/convert_defaults.h"
+#include "mssql/db_connection.h"
+#include "mssql/db_object_factory.h"
+#include "mssql/process_factories.h"
 
 namespace trivanta {
 namespace {
@@ -27,6 +31,13 @@ void TDataApp::InitDefaults() {
     SetProgressStepCap(1000);
 }
 
+TConvertApp::~TConvertApp() = default;
+
+void TConvertApp::Initialize() {
+    FSessionObjectFactory = CreateSessionObjectFactory();
+    CreateDBObjects();
+}
+
 TConvertApp& TConvertApp::GetInstance() {
     auto* app = HasInstance() ? dynamic_cast<TConvertApp*>(&TApp::GetInstance()) : nullptr;
     if (app == nullptr) {
@@ -38,6 +49,31 @@ TConvertApp& TConvertApp::GetInstance() {
 TDBConvertApp::TDBConvertApp(std::string executable, std::vector<std::string> arguments)
     : TConvertApp(std::move(executable), std::move(arguments)) {}
 
+TDBConvertApp::~TDBConvertApp() {
+    if (GetDestDBObjectFactory() != nullptr &&
+        trivanta::GetDestDBObjectFactory() == FDestDBObjectFactory.get()) {
+        SetDestDBObjectFactory(nullptr);
+    }
+}
+
+// This program reads RDF, so only the destination is a database.
+void TDBConvertApp::CreateDBObjects() {
+    InitSourceDBType();
+    InitDestDBType();
+    if (!FDestDBType.empty()) {
+        FDestDBObjectFactory = std::make_unique<TDBObjectFactory>(FDestDBType);
+        SetDestDBObjectFactory(FDestDBObjectFactory.get());
+    }
+}
+
+std::string TDBConvertApp::GetSystemInfo() {
+    std::string info = TApp::GetSystemInfo();
+    if (FDestDBObjectFactory && FDestDBObjectFactory->GetConnection().Connected()) {
+        info += "\r\nDest DB Version: " + FDestDBObjectFactory->GetConnection().ServerVersion();
+    }
+    return info;
+}
+
 TDBConvertApp& TDBConvertApp::GetInstance() {
     auto* app = HasInstance() ? dynamic_cast<TDBConvertApp*>(&TApp::GetInstance()) : nullptr;
     if (app == nullptr) {
@@ -47,14 +83,17 @@ TDBConvertApp& TDBConvertApp::GetInstance() {
 }
 
 bool TDBConvertApp::RunCommandLine() {
-    InitSourceDBType();
-    InitDestDBType();
-    TDBConvertCmdLineProcessor processor(FArguments);
+    TDBConvertCmdLineProcessor processor(FArguments, GetSessionObjectFactory(),
+                                         FDestDBObjectFactory.get());
     return processor.Execute();
 }
 
 void SetWindowRunner(TWindowRunner runner) {
     WindowRunner() = std::move(runner);
+}
+
+std::unique_ptr<TConvertSessionObjectFactory> TRdfToDB::CreateSessionObjectFactory() {
+    return std::make_unique<TRdfToDBSessionObjectFactory>();
 }
 
 int TRdfToDB::RunWindow() {
@@ -70,7 +109,9 @@ TTrivanta& TTrivanta::GetInstance(const std::string& executable,
                                   std::vector<std::string> arguments) {
     auto& instance = Singleton();
     if (!instance) {
-        instance.reset(new TTrivanta(executable, std::move(arguments)));
+        std::unique_ptr<TTrivanta> created(new TTrivanta(executable, std::move(arguments)));
+        created->Initialize();
+        instance = std::move(created);
     }
     return *instance;
 }

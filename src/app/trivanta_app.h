@@ -9,6 +9,9 @@
 
 namespace trivanta {
 
+class TConvertSessionObjectFactory;
+class TDBObjectFactory;
+
 // Engine-wide defaults.
 class TDataApp : public TApp {
   public:
@@ -18,15 +21,24 @@ class TDataApp : public TApp {
     using TApp::TApp;
 };
 
-// The conversion frame.
+// The conversion frame: the factory of sessions.
 class TConvertApp : public TDataApp {
   public:
+    ~TConvertApp() override;
     // Raises "TConvertApp not create." unless the singleton is one.
     static TConvertApp& GetInstance();
     virtual bool UseFixedDateTimeText() const { return false; }
+    TConvertSessionObjectFactory& GetSessionObjectFactory() { return *FSessionObjectFactory; }
+
+    // Creates the process-wide objects; a failure here ends the start-up.
+    virtual void Initialize();
 
   protected:
     using TDataApp::TDataApp;
+    virtual std::unique_ptr<TConvertSessionObjectFactory> CreateSessionObjectFactory() = 0;
+    virtual void CreateDBObjects() = 0;
+
+    std::unique_ptr<TConvertSessionObjectFactory> FSessionObjectFactory;
 };
 
 // Source and destination database kinds.
@@ -35,18 +47,24 @@ class TDBConvertApp : public TConvertApp {
     // Raises "TDBConvertApp not create." unless the singleton is one.
     static TDBConvertApp& GetInstance();
 
+    ~TDBConvertApp() override;
     bool RunCommandLine() override;
+    std::string GetSystemInfo() override;
     virtual void InitSourceDBType() { FSourceDBType.clear(); }
     virtual void InitDestDBType() { FDestDBType = "MsSql"; }
     virtual bool IsSameDB() const { return false; }
     const std::string& SourceDBType() const { return FSourceDBType; }
     const std::string& DestDBType() const { return FDestDBType; }
 
+    TDBObjectFactory* GetDestDBObjectFactory() { return FDestDBObjectFactory.get(); }
+
   protected:
     TDBConvertApp(std::string executable, std::vector<std::string> arguments);
+    void CreateDBObjects() override;
 
     std::string FSourceDBType;
     std::string FDestDBType;
+    std::unique_ptr<TDBObjectFactory> FDestDBObjectFactory;
 };
 
 // Runs the windows; the Qt layer installs one. Its result is the exit code.
@@ -61,6 +79,7 @@ class TRdfToDB : public TDBConvertApp {
 
   protected:
     using TDBConvertApp::TDBConvertApp;
+    std::unique_ptr<TConvertSessionObjectFactory> CreateSessionObjectFactory() override;
 };
 
 class TTrivanta : public TRdfToDB {

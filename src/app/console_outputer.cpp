@@ -1,0 +1,53 @@
+#include "app/console_outputer.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "convert/convert_status.h"
+#include "values/value_helpers.h"
+
+namespace trivanta {
+
+TConsoleConvertOutputer::TConsoleConvertOutputer(const std::string& log_file)
+    : FToTerminal(isatty(STDERR_FILENO) == 1) {
+    SetLogFileName(log_file);
+}
+
+void TConsoleConvertOutputer::ClearProgressLine() {
+    if (FProgressShown) {
+        std::fputs("\r\033[K", stderr);
+        FProgressShown = false;
+    }
+}
+
+void TConsoleConvertOutputer::Output(const std::string& text) {
+    TLogConvertOutputer::Output(text);
+    if (FToTerminal) {
+        ClearProgressLine();
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+}
+
+void TConsoleConvertOutputer::OnStart(TConvertStatus& status) {
+    FStep = ProgressStep(status.TotalRows < 0 ? 1000000 : status.TotalRows);
+}
+
+void TConsoleConvertOutputer::OnProgress(TConvertStatus& status) {
+    if (!FToTerminal || status.ProcessedRows % FStep != 0) {
+        return;
+    }
+    const double elapsed = status.Elapsed();
+    const double rate = elapsed > 0 ? status.ProcessedRows * 1000.0 / elapsed : 0;
+    std::fprintf(stderr, "\r\033[K%lld rows  %.0f rows/s  %s",
+                 static_cast<long long>(status.ProcessedRows), rate,
+                 FormatElapsedTime(static_cast<std::int64_t>(elapsed), false).c_str());
+    FProgressShown = true;
+}
+
+void TConsoleConvertOutputer::OnEnd(TConvertStatus& status) {
+    ClearProgressLine();
+    TLogConvertOutputer::OnEnd(status);
+}
+
+}  // namespace trivanta

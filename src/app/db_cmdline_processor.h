@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/cmdline_processor.h"
+
+namespace trivanta {
+
+class TConvertSessionObjectFactory;
+class TDBObjectFactory;
+
+// The command line of a database program: log on, then run a workspace, a
+// session or a SQL file, the first of them given.
+class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
+  public:
+    TDBConvertCmdLineProcessor(std::vector<std::string> arguments,
+                               TConvertSessionObjectFactory& session_factory,
+                               TDBObjectFactory* dest_factory);
+
+  protected:
+    bool DoExecute() override;
+
+  private:
+    bool Logon();
+    bool HasLogonParams() const;
+    bool SessionHasSection(const std::string& section) const;
+    bool SessionRunsOffline() const;
+    bool RunWorkspace(const std::string& workspace_file);
+    bool RunSession();
+    bool ExecuteSqlFile(const std::string& sql_file, const std::string& target);
+
+    TConvertSessionObjectFactory& FSessionFactory;
+    TDBObjectFactory* FDestFactory;
+    std::string FSessionFile;
+};
+
+}  // namespace trivanta
