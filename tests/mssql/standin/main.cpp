@@ -1,7 +1,8 @@
 // Starts the TDS stand-in for manual runs:
 //   trivanta-tds-standin [port] [database] [password]
-// and serves until standard input closes or a line "quit" is read.
-#include <csignal>
+// prints its connection string and serves until interrupted (SIGINT or SIGTERM).
+#include <signal.h>
+
 #include <iostream>
 #include <string>
 
@@ -14,14 +15,19 @@ int main(int argc, char** argv) {
         options.Database = argv[2];
     if (argc > 3)
         options.Password = argv[3];
+    // Blocked before the server's threads start, so only sigwait sees them.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     try {
         trivanta::standin::TTdsStandinServer server(options);
         server.Start(static_cast<std::uint16_t>(port));
         std::cout << "TDS stand-in listening on 127.0.0.1:" << server.Port() << "\n"
                   << server.ConnectionString() << std::endl;
-        std::string line;
-        while (std::getline(std::cin, line) && line != "quit") {
-        }
+        int received = 0;
+        sigwait(&stop_signals, &received);
         server.Stop();
     } catch (const std::exception& error) {
         std::cerr << error.what() << std::endl;
