@@ -18,7 +18,10 @@ void TReply::Done(TDoneToken token, std::uint16_t status, std::uint16_t command,
 }
 
 void TReply::ResultSet(const TResultSet& result) {
-    WriteResultSet(FOut, result);
+    // Built aside first: a value that cannot be sent must not leave half a row behind.
+    TTdsWriter tokens;
+    WriteResultSet(tokens, result);
+    FOut.Raw(tokens.Bytes());
     const std::uint16_t count = FNoCount ? 0 : kDoneCount;
     Done(FInProc ? kDoneInProc : kDone, kDoneMore | count, kCommandSelect, result.Rows.size());
 }
