@@ -1,5 +1,6 @@
 #include "type_wire.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "date_time.h"
@@ -163,10 +164,15 @@ void WriteGuid(TTdsWriter& out, const std::string& text) {
         if (ch != '-')
             hex += ch;
     }
+    auto nibble = [](char ch) {
+        return ch >= '0' && ch <= '9'
+                   ? ch - '0'
+                   : (std::toupper(static_cast<unsigned char>(ch)) - 'A' + 10) & 15;
+    };
     unsigned char bytes[16] = {};
-    for (int index = 0; index < 16 && hex.size() >= 32; ++index) {
-        bytes[index] = static_cast<unsigned char>(
-            std::stoi(hex.substr(static_cast<std::size_t>(index) * 2, 2), nullptr, 16));
+    for (std::size_t index = 0; index < 16 && hex.size() >= 32; ++index) {
+        bytes[index] =
+            static_cast<unsigned char>(nibble(hex[index * 2]) * 16 + nibble(hex[index * 2 + 1]));
     }
     out.Byte(16);
     for (int index : kOrder)
