@@ -130,7 +130,6 @@ inline int TTurtleParser::Peek() {
     return -1;
 }
 
-
 inline int TTurtleParser::PeekAt(std::size_t offset) {
     if (FPos + offset < FData.size() || Fill(offset + 1)) {
         return static_cast<unsigned char>(FData[FPos + offset]);
