@@ -71,6 +71,7 @@ TSqliteDatabase::TSqliteDatabase() {
         throw std::runtime_error("Cannot open an in-memory SQLite database");
     }
     // Nothing here outlives the process, so no rollback journal is kept.
+    Execute("pragma page_size=65536");
     Execute("pragma journal_mode=off");
     Execute("pragma synchronous=off");
 }
