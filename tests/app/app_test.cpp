@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -17,6 +19,11 @@ struct TNameCase {
     const char* given;
     const char* expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TNameCase& param, std::ostream* out) {
+    *out << param.name;
+}
 
 class AppNames : public ::testing::TestWithParam<TNameCase> {};
 

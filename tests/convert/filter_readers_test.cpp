@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "loop_doubles.h"
 
 namespace trivanta {
@@ -43,6 +45,11 @@ struct TRowCase {
     std::int64_t skip_rows;
     std::int64_t expected_total;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TRowCase& param, std::ostream* out) {
+    *out << param.name;
+}
 
 class PartRowReader : public ::testing::TestWithParam<TRowCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "convert/grid_data_converter.h"
 #include "loop_doubles.h"
 #include "platform/config.h"
@@ -64,6 +66,11 @@ struct TStopCase {
     std::int64_t expected_errors;
     const char* expected_stop_reason;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TStopCase& param, std::ostream* out) {
+    *out << param.name;
+}
 
 class RecordLoopStops : public ::testing::TestWithParam<TStopCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/ini_file.h"
 #include "support/test_support.h"
 
@@ -13,6 +15,11 @@ struct TReadBufferCase {
     const char* text;
     int expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TReadBufferCase& param, std::ostream* out) {
+    *out << param.name;
+}
 
 class ConfigReadBuffer : public ::testing::TestWithParam<TReadBufferCase> {};
 

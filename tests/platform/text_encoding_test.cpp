@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace trivanta {
 namespace {
 
@@ -10,6 +12,11 @@ struct TRoundTripCase {
     std::string utf8;
     std::string utf16le;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TRoundTripCase& param, std::ostream* out) {
+    *out << param.name;
+}
 
 class Utf16RoundTrip : public ::testing::TestWithParam<TRoundTripCase> {};
 
