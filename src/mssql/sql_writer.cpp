@@ -1,0 +1,152 @@
+#include "mssql/sql_writer.h"
+
+#include "mssql/table_creator.h"
+#include "platform/strings.h"
+#include "values/column_type_map.h"
+
+namespace trivanta {
+namespace {
+
+constexpr const char* kStatementEnd = ";\r\n";
+
+}  // namespace
+
+TFieldType FieldTypeOfDeclaredType(std::string_view declared) {
+    using enum TFieldType;
+    const std::string text = LowerCase(TrimView(declared));
+    const std::string type = Trim(text.substr(0, text.find('(')));
+    const bool max = text.find("(max)") != std::string::npos;
+    static const std::pair<std::string_view, TFieldType> kTypes[] = {
+        {"int", ftInteger},         {"bigint", ftLargeint},
+        {"smallint", ftSmallint},   {"tinyint", ftWord},
+        {"decimal", ftBCD},         {"numeric", ftBCD},
+        {"money", ftCurrency},      {"smallmoney", ftCurrency},
+        {"float", ftFloat},         {"real", ftFloat},
+        {"bit", ftBoolean},         {"date", ftDate},
+        {"time", ftTime},           {"datetime", ftDateTime},
+        {"datetime2", ftDateTime},  {"smalldatetime", ftDateTime},
+        {"char", ftFixedChar},      {"varchar", ftString},
+        {"nchar", ftFixedWideChar}, {"nvarchar", ftWideString},
+        {"text", ftMemo},           {"ntext", ftWideMemo},
+        {"binary", ftBytes},        {"varbinary", ftVarBytes},
+        {"image", ftBlob},          {"uniqueidentifier", ftGuid},
+    };
+    for (const auto& [name, field_type] : kTypes) {
+        if (type == name) {
+            if (max && field_type == ftString) {
+                return ftMemo;
+            }
+            if (max && field_type == ftWideString) {
+                return ftWideMemo;
+            }
+            return max && field_type == ftVarBytes ? ftBlob : field_type;
+        }
+    }
+    return ftUnknown;
+}
+
+void TSqlWriter::SetTableStruct(TDBTableStruct& table) {
+    FTable = &table;
+    FCreator.SetTable(&table);
+    SetFieldNames(table.FFieldNames);
+    FCreateTable = false;
+}
+
+// Reader column i feeds destination column i; the sample is read the same way.
+void TSqlWriter::InitBySourceTableStruct(TTableStruct& source) {
+    SetSourceFieldNames(source.FFieldNames);
+    if (FOffline && FTable->FFieldNames.empty()) {
+        FTable->FFieldNames = source.FFieldNames;
+        FTable->FAllFieldNames = source.FFieldNames;
+    }
+    if (FFieldNames.empty() || FOffline) {
+        SetFieldNames(FTable->FFieldNames);
+    }
+    FTable->SetSourceFieldNames(source.FFieldNames);
+    for (std::size_t column = 0;
+         column < FTable->FFieldNames.size() && column < source.FFieldNames.size(); ++column) {
+        FTable->SetSourceColumn(FTable->FFieldNames[column], source.FFieldNames[column]);
+    }
+    FCreator.SetNumberFieldsByType(source.FFieldTypes);
+}
+
+void TSqlWriter::DescribeFromSource(const TSampleRows& rows) {
+    TTableStruct typed;
+    typed.SetFieldNames(FTable->FFieldNames);
+    typed.SetSourceFieldNames(FSourceFieldNames);
+    for (std::size_t column = 0;
+         column < FTable->FFieldNames.size() && column < FSourceFieldNames.size(); ++column) {
+        typed.SetSourceColumn(FTable->FFieldNames[column], FSourceFieldNames[column]);
+    }
+    typed.ReadSourceSampleForFieldTypes(rows);
+    TColumnTypeMap type_map;
+    type_map.SetDBKind("MsSql");
+    FTable->FFieldTypes.clear();
+    FCreateTable = false;
+    for (const std::string& name : FTable->FFieldNames) {
+        const TFieldType sampled = typed.GetFieldType(name);
+        const std::string stored = Trim(FTable->FFieldDBTypes.Value(name));
+        // A session that stored the column's type describes an existing table.
+        const TFieldType declared = FieldTypeOfDeclaredType(stored);
+        FTable->SetFieldType(name, declared == TFieldType::ftUnknown ? sampled : declared);
+        if (stored.empty()) {
+            FTable->FFieldDBTypes.Set(name, type_map.GetColumnType(sampled));
+            FCreateTable = true;
+        }
+    }
+}
+
+void TSqlWriter::ReadSourceSample(const TSampleRows& rows) {
+    if (FOffline) {
+        DescribeFromSource(rows);
+    }
+    FCreator.SetSourceSample(rows);
+}
+
+std::string TSqlWriter::CreateTableSql() const {
+    TTableInfo info;
+    info.FSchema = FTable->FSchema;
+    info.FTableName = FTable->FTableName;
+    info.FColumnNames = FTable->FFieldNames;
+    info.FColumnTypes = FTable->FFieldDBTypes;
+    TMsSqlTableCreator creator;
+    creator.SetTableInfo(&info);
+    creator.Generate();
+    return creator.GetSql();
+}
+
+// The statements are built before the file is opened, so a refused session
+// leaves the earlier script where it was.
+void TSqlWriter::BeforeWork() {
+    const std::string statement = FCreator.GetSql() + kStatementEnd;
+    FTemplate = FCreator.CompileTemplate(statement);
+    FLiterals.assign(FFieldNames.size(), {});
+    FSlots.assign(FFieldNames.size(), nullptr);
+    OpenFile();
+    if (FCreateTable) {
+        WriteText(CreateTableSql() + kStatementEnd);
+    }
+    if (LowerCase(FTable->FLoadType) == "replace") {
+        WriteText(FCreator.GetDeleteSql() + kStatementEnd);
+    }
+}
+
+void TSqlWriter::BeginRecord() {
+    std::fill(FSlots.begin(), FSlots.end(), nullptr);
+}
+
+void TSqlWriter::SetValue(int column, const std::string& value) {
+    const auto index = static_cast<std::size_t>(column);
+    if (index >= FSlots.size()) {
+        return;
+    }
+    FLiterals[index] = FCreator.GetParamLiteral(column, value);
+    FSlots[index] = &FLiterals[index];
+}
+
+void TSqlWriter::Write() {
+    FTemplate.Render(FSlots, FStatement);
+    WriteText(FStatement);
+}
+
+}  // namespace trivanta
