@@ -1,0 +1,137 @@
+#include <stdexcept>
+
+#include "mssql/db_query.h"
+#include "mssql/write_executors.h"
+#include "platform/log.h"
+#include "platform/strings.h"
+#include "values/sql_creator.h"
+
+namespace trivanta {
+namespace {
+
+std::string SetValueError(std::string_view context, const std::string& field,
+                          const std::exception& error) {
+    return std::string(context) + field + "\r\n" + error.what();
+}
+
+// Literal statements hold the values themselves: colons in them are text.
+void RunLiteral(TDBQuery& query, const std::string& sql) {
+    query.SetParamCheck(false);
+    query.SetSql(sql);
+    query.Execute();
+}
+
+}  // namespace
+
+void TValuesArrayExecutor::StartWork() {
+    ResetFailures();
+    FBatchSize = kRowsPerStatement;
+    FCreator->Prepare();
+    const std::string insert = FCreator->GetInsertSql();
+    const auto values = LowerCase(insert).find("values");
+    FInsertHead = insert.substr(0, values) + "values";
+    FRowTemplate = "\r\n" + insert.substr(values + 6);
+    FCurrentRow = FRowTemplate;
+    FRows.clear();
+    FRowRecords.clear();
+}
+
+void TValuesArrayExecutor::BeginRecord(int record_index) {
+    TDBWriteExecutor::BeginRecord(record_index);
+    FCurrentRow = FRowTemplate;
+}
+
+void TValuesArrayExecutor::SetValue(int /*record_index*/, int field_index,
+                                    const std::string& value) {
+    try {
+        FCurrentRow = FCreator->SetParamValueInSql(FCurrentRow, field_index, value);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(SetValueError("TValuesArrayExecutor.SetValue ",
+                                               FCreator->Table().FFieldNames.at(field_index),
+                                               error));
+    }
+}
+
+void TValuesArrayExecutor::ExecuteRecord(int record_index) {
+    FLastRecordIndex = record_index;
+    FRows.push_back(Trim(FCurrentRow));
+    FRowRecords.push_back(record_index);
+    if (static_cast<int>(FRows.size()) == kRowsPerStatement) {
+        RunBatchSql();
+    }
+}
+
+void TValuesArrayExecutor::FlushBatch() {
+    ResetFailures();
+    if (!FRows.empty()) {
+        RunBatchSql();
+    }
+}
+
+// One multi-row insert is one statement: when it fails nothing of it is in
+// the table, so each row is retried alone.
+void TValuesArrayExecutor::RunBatchSql() {
+    ResetFailures();
+    const std::vector<std::string> rows = std::move(FRows);
+    const std::vector<int> records = std::move(FRowRecords);
+    FRows.clear();
+    FRowRecords.clear();
+    try {
+        RunLiteral(*FQuery, FInsertHead + " " + JoinText(rows, ","));
+        return;
+    } catch (const std::exception& error) {
+        GlobalLog().Debug(std::string("TValuesArrayExecutor.RunBatchSql \r\n") + error.what());
+    }
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const std::string statement = FInsertHead + " " + rows[row];
+        try {
+            RunLiteral(*FQuery, statement);
+        } catch (const std::exception& error) {
+            AddFailedStatement(records[row] + 1, statement, error.what());
+        }
+    }
+    if (FFailedCount > 0) {
+        throw std::runtime_error("Write error at index: " + FFailedNumbers);
+    }
+}
+
+void TSimpleUpsertExecutor::StartWork() {
+    ResetFailures();
+    FCreator->Prepare();
+    FUpdateSql = FCreator->GetUpdateSql();
+    FInsertSql = FCreator->GetInsertSql();
+}
+
+void TSimpleUpsertExecutor::BeginRecord(int record_index) {
+    TDBWriteExecutor::BeginRecord(record_index);
+    FCurrentUpdate = FUpdateSql;
+    FCurrentInsert = FInsertSql;
+}
+
+void TSimpleUpsertExecutor::SetValue(int /*record_index*/, int field_index,
+                                     const std::string& value) {
+    try {
+        FCurrentUpdate = FCreator->SetParamValueInSql(FCurrentUpdate, field_index, value);
+        FCurrentInsert = FCreator->SetParamValueInSql(FCurrentInsert, field_index, value);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(SetValueError("TSimpleUpsertExecutor.SetValue ",
+                                               FCreator->Table().FFieldNames.at(field_index),
+                                               error));
+    }
+}
+
+void TSimpleUpsertExecutor::ExecuteRecord(int record_index) {
+    FLastRecordIndex = record_index;
+    std::string current = FCurrentUpdate;
+    try {
+        RunLiteral(*FQuery, current);
+        if (FQuery->RowsAffected() == 0) {
+            current = FCurrentInsert;
+            RunLiteral(*FQuery, current);
+        }
+    } catch (const std::exception& error) {
+        throw std::runtime_error(current + "\r\n" + error.what());
+    }
+}
+
+}  // namespace trivanta

@@ -1,0 +1,111 @@
+#include "writer_rig.h"
+
+#include "convert/grid_data_converter.h"
+#include "mssql/db_object_factory.h"
+#include "mssql/db_query.h"
+#include "mssql/db_writer.h"
+#include "platform/files.h"
+
+namespace trivanta::testing {
+
+std::string THookReader::GetFilteredValue(int column) {
+    if (OnRecord && GetRecNo() != FLastHooked) {
+        FLastHooked = GetRecNo();
+        OnRecord(FLastHooked);
+    }
+    return TGridReader::GetFilteredValue(column);
+}
+
+bool THookReader::HasNext() {
+    const bool more = TGridReader::HasNext();
+    if (!more && !FEnded && OnEnd) {
+        FEnded = true;
+        OnEnd();
+    }
+    return more;
+}
+
+void WriterFixture::SetUp() {
+    DatabaseFixture::SetUp();
+    if (IsSkipped()) {
+        return;
+    }
+    FDictionary = TDBObjectFactory::CreateDictionary(FConnection);
+    FTableDictionary = std::make_unique<TMsSqlTableDictionary>(*FDictionary);
+}
+
+void WriterFixture::Recreate(const std::string& table, const std::string& columns) {
+    DropTableIfExists(table);
+    FConnection.ExecSql("create table " + table + " (" + columns + ")");
+}
+
+TDBTableStruct& WriterFixture::Describe(const std::string& table, const std::string& load_type,
+                                        const std::string& update_key) {
+    FTable = std::make_unique<TDBTableStruct>();
+    FTable->SetDictionary(FTableDictionary.get());
+    FTable->FSchema = "dbo";
+    FTable->FTableName = table;
+    FTable->FLoadType = load_type;
+    FTable->FUpdateKey = update_key;
+    FTable->FillStruct();
+    return *FTable;
+}
+
+TWriterRun WriterFixture::Run(const TRows& rows, const std::function<void(THookReader&)>& setup) {
+    std::unique_ptr<TDBWriter> writer = CreateDBWriterFor(FConnection);
+    writer->SetTableStruct(FTable.get());
+    THookReader reader(FTable->FFieldNames, rows);
+    reader.BadFileName = FDir.File("rows_bad.txt");
+    DeleteFileIfExists(reader.BadFileName);
+    if (setup) {
+        setup(reader);
+    }
+    TTestItem item(reader, *writer);
+    TGridDataConverter converter;
+    converter.SetConvertItem(&item);
+    TWriterRun run;
+    converter.Status().OnError = [&run](TConvertStatus& status) {
+        run.Errors.push_back(status.LastError);
+    };
+    try {
+        converter.Execute();
+    } catch (const std::exception& error) {
+        run.ItemFailed = true;
+        run.Failure = error.what();
+    }
+    run.ProcessedRows = converter.Status().ProcessedRows;
+    run.ErrorRows = converter.Status().ErrorRows;
+    run.ExecutorKey = static_cast<TUniDBWriter&>(*writer).ExecutorKey();
+    if (FileExists(reader.BadFileName)) {
+        run.BadFile = ReadFileBytes(reader.BadFileName);
+    }
+    return run;
+}
+
+TRows WriterFixture::Rows(const std::string& sql, TDBConnection* on) {
+    TDBQuery query(on == nullptr ? &FConnection : on);
+    query.SetSql(sql);
+    TRows rows;
+    for (query.Open(); !query.Eof(); query.Next()) {
+        rows.emplace_back();
+        for (const TDBField& field : query.Fields()) {
+            rows.back().push_back(field.IsNull() ? "NULL" : field.AsString());
+        }
+    }
+    return rows;
+}
+
+std::int64_t WriterFixture::Count(const std::string& sql) {
+    return std::stoll(Rows(sql).at(0).at(0));
+}
+
+TRows NumberedRows(int count, const std::vector<std::string>& rest) {
+    TRows rows;
+    for (int row = 1; row <= count; ++row) {
+        rows.push_back({std::to_string(row)});
+        rows.back().insert(rows.back().end(), rest.begin(), rest.end());
+    }
+    return rows;
+}
+
+}  // namespace trivanta::testing
