@@ -91,3 +91,36 @@ BENCHMARK(BM_RenderTemplatePerRow);
 
 }  // namespace
 }  // namespace trivanta
+
+namespace trivanta {
+namespace {
+
+// S-P-O rows: five text columns, the shape of most scripts.
+void BM_RenderSpoRow(benchmark::State& state) {
+    TDBTableStruct table;
+    table.SetDBType("MsSql");
+    table.FTableName = "t_spo";
+    table.FFieldNames = {"subject", "predicate", "object", "graph_name", "object_datatype"};
+    TSqlCreator creator;
+    creator.SetTable(&table);
+    const TSqlTemplate compiled = creator.CompileTemplate(creator.GetSql());
+    const std::string values[] = {
+        "http://example.org/resource/Thing_42", "http://www.w3.org/2000/01/rdf-schema#label",
+        "Thing number 42, it's a \"thing\"", "", "http://www.w3.org/2001/XMLSchema#string"};
+    std::vector<TParamLiteral> literals(5);
+    std::vector<const TParamLiteral*> slots(5);
+    std::string statement;
+    for (auto _ : state) {
+        for (int column = 0; column < 5; ++column) {
+            literals[column] = creator.GetParamLiteral(column, values[column]);
+            slots[column] = &literals[column];
+        }
+        compiled.Render(slots, statement);
+        benchmark::DoNotOptimize(statement);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RenderSpoRow);
+
+}  // namespace
+}  // namespace trivanta

@@ -144,6 +144,9 @@ void TSqlCreator::SetSourceSample(const TSourceSample& rows) {
     for (const auto& [name, format] : FTable->FDateFormats) {
         FDateFields.push_back(name);
     }
+    if (!FColumnKinds.empty()) {
+        SettleColumnKinds();
+    }
 }
 
 void TSqlCreator::SetNumberFieldsByType(
@@ -162,6 +165,27 @@ void TSqlCreator::Prepare() {
     ClassifyFields();
     FNumberFormats.assign(FParamNames.size(), TNumberFormat::nfUndefined);
     BuildParamExprs();
+    SettleColumnKinds();
+}
+
+TSqlCreator::TColumnKind TSqlCreator::KindOf(int column) const {
+    const std::string& field = FTable->FFieldNames.at(column);
+    if (IsDateField(field)) {
+        return TColumnKind::Date;
+    }
+    if (GetFieldType(column) == TFieldType::ftBoolean) {
+        return TColumnKind::Boolean;
+    }
+    return IsNumberField(field) ? TColumnKind::Number : TColumnKind::Text;
+}
+
+void TSqlCreator::SettleColumnKinds() {
+    FColumnKinds.clear();
+    FHasNullIf.clear();
+    for (std::size_t column = 0; column < FTable->FFieldNames.size(); ++column) {
+        FColumnKinds.push_back(KindOf(static_cast<int>(column)));
+        FHasNullIf.push_back(FTable->FNullIfValues.Contains(FTable->FFieldNames[column]));
+    }
 }
 
 void TSqlCreator::BuildParamNames() {
@@ -441,19 +465,27 @@ TParamLiteral TSqlCreator::NumberLiteral(int column, std::string value) {
 }
 
 TParamLiteral TSqlCreator::GetParamLiteral(int column, std::string_view value) {
-    const std::string& field = FTable->FFieldNames.at(column);
-    const std::string v = IsNullIfValue(field, value) ? std::string("null") : std::string(value);
-    if (IsDateField(field)) {
-        return DateLiteral(field, v);
-    }
-    if (GetFieldType(column) == TFieldType::ftBoolean) {
-        return BooleanLiteral(v);
-    }
-    if (IsNumberField(field)) {
-        return NumberLiteral(column, v);
+    const auto index = static_cast<std::size_t>(column);
+    const bool settled = FColumnKinds.size() == FTable->FFieldNames.size();
+    const std::string& field = FTable->FFieldNames.at(index);
+    const bool null_if =
+        settled ? FHasNullIf[index] && IsNullIfValue(field, value) : IsNullIfValue(field, value);
+    const std::string v = null_if ? std::string("null") : std::string(value);
+    switch (settled ? FColumnKinds[index] : KindOf(column)) {
+        case TColumnKind::Date:
+            return DateLiteral(field, v);
+        case TColumnKind::Boolean:
+            return BooleanLiteral(v);
+        case TColumnKind::Number:
+            return NumberLiteral(column, v);
+        case TColumnKind::Text:
+            break;
     }
     if (v == "null") {
         return {"null", false};
+    }
+    if (v.find("'&") == std::string::npos) {
+        return {FDBHelper->StringLiteral(v), false};
     }
     return {FDBHelper->StringLiteral(WithoutQuotedAmpersand(v)), false};
 }

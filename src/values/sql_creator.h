@@ -131,6 +131,10 @@ class TSqlCreator {
     TParamLiteral BooleanLiteral(std::string_view value) const;
     // Splits a parameter expression around its marker.
     void SplitExpr(int column, std::string& prefix, std::string& suffix) const;
+    // How each column's values become literals, settled once per run.
+    enum class TColumnKind { Text, Date, Boolean, Number };
+    TColumnKind KindOf(int column) const;
+    void SettleColumnKinds();
 
     bool FHasBinaryLob = false;
     std::vector<std::string> FParamNames;
@@ -144,6 +148,8 @@ class TSqlCreator {
     std::vector<std::string> FNumberFieldsByType;
     TDBTableStruct* FTable = nullptr;
     std::unique_ptr<TDBHelper> FDBHelper;
+    std::vector<TColumnKind> FColumnKinds;
+    std::vector<bool> FHasNullIf;
 };
 
 // The parameter names of columns: letters, digits and "_" only, "p_" in
