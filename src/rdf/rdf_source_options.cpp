@@ -1,0 +1,178 @@
+#include "rdf/rdf_source_options.h"
+
+#include <atomic>
+
+#include "platform/files.h"
+#include "platform/ini_file.h"
+#include "platform/log.h"
+#include "platform/strings.h"
+#include "rdf/data_modes.h"
+#include "rdf/file_downloader.h"
+#include "rdf/rdf_text.h"
+#include "values/table_struct.h"
+
+namespace trivanta {
+namespace {
+
+std::atomic<bool>& CommandLineRun() {
+    static std::atomic<bool> command_line = true;
+    return command_line;
+}
+
+}  // namespace
+
+void SetCommandLineRun(bool command_line) {
+    CommandLineRun() = command_line;
+}
+
+bool IsCommandLineRun() {
+    return CommandLineRun();
+}
+
+void TFileSourceOptions::SaveToFile(TIniFile& file, const std::string& section) {
+    TSourceOptions::SaveToFile(file, section);
+    file.WriteString(section, "SourceFile", FSourceFile);
+    file.WriteString(section, "SourceUrl", SourceUrl);
+}
+
+void TFileSourceOptions::LoadFromFile(const TIniFile& file, const std::string& section) {
+    TSourceOptions::LoadFromFile(file, section);
+    std::string source_file = file.ReadString(section, "SourceFile");
+    if (source_file.empty()) {
+        source_file = file.ReadString(section, "DataFile");
+    }
+    SetSourceFile(source_file);
+    SourceUrl = file.ReadString(section, "SourceUrl");
+    if (!SourceUrl.empty() && (IsCommandLineRun() || !FileExists(FSourceFile))) {
+        DownloadSource();
+    }
+}
+
+void TFileSourceOptions::DownloadSource() {
+    TLogger& log = TLog::GetLogger(TLog::kCmdLine);
+    log.Info("Start download");
+    log.Info("From " + SourceUrl);
+    log.Info("To " + FSourceFile);
+    std::string failure;
+    try {
+        TFileDownloader downloader;
+        downloader.Download(SourceUrl, FSourceFile);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    log.Info("End download");
+    if (!failure.empty()) {
+        throw std::runtime_error("Download exception: " + failure);
+    }
+}
+
+bool TFileSourceOptions::IsEqual(const TDataConvertModel& other) const {
+    const auto& that = static_cast<const TFileSourceOptions&>(other);
+    if (SetType == "SetType1To1") {
+        const bool same_source =
+            SourceUrl.empty() ? FSourceFile == that.FSourceFile : SourceUrl == that.SourceUrl;
+        if (!same_source) {
+            return false;
+        }
+    }
+    return TSourceOptions::IsEqual(other);
+}
+
+void TFileSourceOptions::Refresh() {
+    if (!FSourceFile.empty()) {
+        TSourceOptions::Refresh();
+    }
+}
+
+void TFileSourceOptions::SetSourceFile(const std::string& file) {
+    FSourceFile = file;
+    FDefaultTableName = ChangeFileExt(ExtractFileName(file), "");
+}
+
+std::string TFileSourceOptions::GetSourceName() {
+    return SourceUrl.empty() ? FSourceFile : SourceUrl;
+}
+
+std::string TFileSourceOptions::GetItemName() {
+    return ExtractFileName(FSourceFile);
+}
+
+void TFileSourceOptions::SetParam(const std::string& key, const std::string& value) {
+    if (SameTextIgnoringCase(key, "url")) {
+        SourceUrl = value;
+    }
+}
+
+std::string TFileSourceOptions::GetParam(const std::string& key) {
+    if (SameTextIgnoringCase(key, "url")) {
+        return SourceUrl;
+    }
+    if (SameTextIgnoringCase(key, "datafile")) {
+        return FSourceFile;
+    }
+    return {};
+}
+
+void TFileSourceOptions::RefreshTableStruct() {
+    SelectAllColumns();
+    FTableStruct->SetFieldNames(GetSelectedColumnNames());
+    FTableStruct->ReadSourceSampleForFieldTypes(FSampleRows);
+}
+
+TRdfSourceOptions::TRdfSourceOptions() : FReader(std::make_unique<TRdfReader>()) {}
+TRdfSourceOptions::~TRdfSourceOptions() = default;
+
+void TRdfSourceOptions::SaveToFile(TIniFile& file, const std::string& section) {
+    TFileSourceOptions::SaveToFile(file, section);
+    file.WriteString(section, "RdfDataMode", DataMode);
+    file.WriteString(section, "RdfClassType", FClassType);
+}
+
+void TRdfSourceOptions::LoadFromFile(const TIniFile& file, const std::string& section) {
+    TFileSourceOptions::LoadFromFile(file, section);
+    DataMode = file.ReadString(section, "RdfDataMode");
+    SetClassType(file.ReadString(section, "RdfClassType"));
+}
+
+bool TRdfSourceOptions::IsEqual(const TDataConvertModel& other) const {
+    const auto& that = static_cast<const TRdfSourceOptions&>(other);
+    if (DataMode != that.DataMode || (IsRelational() && FClassType != that.FClassType)) {
+        return false;
+    }
+    return TFileSourceOptions::IsEqual(other);
+}
+
+std::string TRdfSourceOptions::GetSourceName() {
+    if (!SourceUrl.empty()) {
+        return SourceUrl;
+    }
+    std::string name = FSourceFile + " DataMode: " + DataMode;
+    if (IsRelational()) {
+        name += " ClassType: " + FClassType;
+    }
+    return name;
+}
+
+void TRdfSourceOptions::InitDataReader() {
+    FReader->FileNameAsColumn = FileNameAsColumn;
+    FReader->WithoutExt = WithoutExt;
+    FReader->SetFileName(FSourceFile);
+    FReader->DataMode = DataMode;
+    FReader->ClassType = FClassType;
+    if (IsRelational() && !FClassType.empty()) {
+        FDefaultTableName = LocalName(FClassType);
+    }
+}
+
+void TRdfSourceOptions::SetClassType(const std::string& class_type) {
+    FClassType = class_type;
+    if (IsRelational() && !FClassType.empty()) {
+        FDefaultTableName = LocalName(FClassType);
+    }
+}
+
+bool TRdfSourceOptions::IsRelational() const {
+    return DataMode == kDataModeRelational;
+}
+
+}  // namespace trivanta
