@@ -233,6 +233,13 @@ TEST_F(Literals, ValuesThatAreNotTheColumnsTypeFailTheRecord) {
     EXPECT_THROW(FCreator.GetParamLiteral(0, "1; drop table t"), TValueConvertError);
     EXPECT_THROW(FCreator.GetParamLiteral(3, "maybe"), TValueConvertError);
     EXPECT_THROW(FCreator.GetParamLiteral(2, "2021-02-30 10:00:00"), std::exception);
+    // The date is escaped after its conversion: the parser sees the value itself.
+    try {
+        FCreator.GetParamLiteral(2, "2021-03-05'");
+        FAIL() << "no error";
+    } catch (const TValueConvertError& error) {
+        EXPECT_STREQ(error.what(), "'2021-03-05'' is not a valid date and time");
+    }
 }
 
 // A value that reads like another column's marker stays the value, and a
