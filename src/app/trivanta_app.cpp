@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/db_cmdline_processor.h"
+#include "app/program_classes.h"
 #include "app/rdf_to_db_factory.h"
 #include "app/usage.h"
 #include "convert/convert_defaults.h"
@@ -93,6 +94,7 @@ void SetWindowRunner(TWindowRunner runner) {
 }
 
 std::unique_ptr<TConvertSessionObjectFactory> TRdfToDB::CreateSessionObjectFactory() {
+    RegisterProgramClasses();
     return std::make_unique<TRdfToDBSessionObjectFactory>();
 }
 
