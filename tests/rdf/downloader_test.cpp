@@ -200,7 +200,7 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
 
 struct DownloadCase {
     std::string Name;
-    std::string Path;     // empty: a port nothing listens on
+    std::string Path;     // on the server, or a whole URL; empty: a closed port
     std::string Failure;  // empty when the download succeeds
     std::string Content;
 };
@@ -216,9 +216,10 @@ class FileDownloaderOutcomes : public ::testing::TestWithParam<DownloadCase> {
 TEST_P(FileDownloaderOutcomes, EndsWithTheFileAndStatusOfTheOutcome) {
     const DownloadCase& param = GetParam();
     const std::string target = Dir.Write("data.nt", kOldContent);
-    const std::string url = param.Path.empty()
-                                ? "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/file"
-                                : Server.Url(param.Path);
+    std::string url = param.Path.starts_with("/") ? Server.Url(param.Path) : param.Path;
+    if (param.Path.empty()) {
+        url = "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/file";
+    }
     TRecordingMonitor monitor;
     TFileDownloader downloader;
     downloader.SetProgressMonitor(&monitor);
@@ -249,7 +250,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DownloadCase{"CloseDelimitedBody", "/close-delimited", "", kBody},
                       DownloadCase{"NotFound", "/missing", "HTTP/1.1 404 Not Found", kOldContent},
                       DownloadCase{"BrokenMidway", "/broken", "transfer closed", kOldContent},
-                      DownloadCase{"ConnectionRefused", "", "onnect", kOldContent}),
+                      DownloadCase{"ConnectionRefused", "", "onnect", kOldContent},
+                      // A session's URL never reaches local files.
+                      DownloadCase{"OtherScheme", "file:///etc/hostname", "rotocol", kOldContent}),
     [](const ::testing::TestParamInfo<DownloadCase>& info) { return info.param.Name; });
 
 class FileDownloader : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "platform/ini_file.h"
 #include "platform/log.h"
 #include "rdf/file_reader.h"
+#include "rdf/rdf_file_struct.h"
 #include "rdf/rdf_source_options.h"
 #include "reader_test_support.h"
 #include "support/test_support.h"
@@ -217,6 +218,21 @@ TEST(RdfReader, DescribesAFileOncePerProcess) {
     ASSERT_NE(lines_at, std::string::npos) << text;
     EXPECT_EQ(text.find("\t4 lines", lines_at + 1), std::string::npos) << text;
     EXPECT_NE(text.find(path), std::string::npos);
+}
+
+// The reader holds its structure: the cache may drop it mid-read.
+TEST(RdfReader, KeepsReadingAfterTheCacheDropsItsStructure) {
+    testing::TTempDir dir;
+    TRdfReader reader;
+    reader.SetFileName(dir.Write("p.nt", kPeopleNt));
+    reader.Open();
+    reader.GotoIndex(1);
+    TRdfFileStructCache::Clear();
+    Rows subjects;
+    for (; reader.HasNext(); reader.Next()) {
+        subjects.push_back(reader.GetValue(0));
+    }
+    EXPECT_EQ(subjects, (Rows{"http://ex/ann", "http://ex/ann", "http://ex/bob", "http://ex/bob"}));
 }
 
 // Files above 20 MiB stream in chunks: the total is the loader's estimate,
