@@ -1,5 +1,6 @@
 #include "app/cmdline_processor.h"
 
+#include "platform/files.h"
 #include "platform/strings.h"
 
 namespace trivanta {
@@ -13,6 +14,9 @@ bool TCmdLineProcessor::Init() {
         return false;
     }
     FLogFileName = GetValue("logfile");
+    if (const std::string folder = ExtractFilePath(FLogFileName); !folder.empty()) {
+        ForceDirectories(folder);
+    }
     FLogAppender = std::make_unique<TFileLogAppender>(FLogFileName, TLogLevel::Info);
     FLogger.AddAppender(FLogAppender.get());
     return true;
