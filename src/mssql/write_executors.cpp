@@ -230,18 +230,28 @@ void TOneByOneExecutor::Commit() {
                       error.what(), nullptr);
     }
     FPending.clear();
-    RestartTransaction();
+    RestartTransaction(false);
 }
 
-void TOneByOneExecutor::RestartTransaction() {
+// After a failure the client may still believe in a transaction the server
+// has ended; the server is asked, and a transaction is begun in the text
+// stream when it holds none, so no row is committed on its own.
+void TOneByOneExecutor::RestartTransaction(bool after_failure) {
     TDBConnection& connection = Connection();
     try {
-        connection.Rollback();
-    } catch (const std::exception&) {
-        // The server has no transaction left to roll back.
-    }
-    try {
-        connection.StartTransaction();
+        if (!connection.InTransaction()) {
+            connection.StartTransaction();
+        }
+        if (!after_failure) {
+            return;
+        }
+        const int depth = ServerTransactionDepth();
+        if (depth < 0) {
+            throw std::runtime_error("The server does not answer.");
+        }
+        if (depth == 0) {
+            connection.ExecSql("begin transaction");
+        }
     } catch (const std::exception& error) {
         MarkConnectionLost(error.what());
     }
@@ -259,7 +269,7 @@ void TOneByOneExecutor::RaiseLostRows(const std::string& what, const std::string
     FPending.clear();
     FLossReported = true;
     if (!ConnectionLost()) {
-        RestartTransaction();
+        RestartTransaction(true);
     }
     throw std::runtime_error(what + "\r\n" + "Write error at index: " + FFailedNumbers + "\r\n" +
                              message);

@@ -103,7 +103,7 @@ class TOneByOneExecutor : public TDBWriteExecutor {
     };
 
     void Commit();
-    void RestartTransaction();
+    void RestartTransaction(bool after_failure);
     // After a failed statement: whether the server still holds the open
     // transaction; when not, the rows it held are lost.
     bool TransactionSurvived(const std::string& message);

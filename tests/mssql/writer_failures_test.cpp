@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/strings.h"
+#include "writer_rig.h"
+
+#ifdef TRIVANTA_WITH_STANDIN
+#include "standin/server.h"
+#endif
+
+// Nothing is lost: every record ends in the table or in the bad file, and
+// the counts say which, whatever fails where.
+namespace trivanta {
+namespace {
+
+using testing::NumberedRows;
+using testing::TBackend;
+using testing::THookReader;
+using testing::TRows;
+using testing::TWriterRun;
+
+bool AnyContains(const std::vector<std::string>& texts, const std::string& part) {
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+        return text.find(part) != std::string::npos;
+    });
+}
+
+// The bad file's rows: its lines without the header and the blank lines.
+std::vector<std::string> BadRows(const std::string& bad_file) {
+    std::vector<std::string> rows;
+    for (const std::string& line : SplitText(ReplaceAll(bad_file, "\r\n", "\n"), "\n")) {
+        if (!Trim(line).empty()) {
+            rows.push_back(line);
+        }
+    }
+    if (!rows.empty()) {
+        rows.erase(rows.begin());
+    }
+    return rows;
+}
+
+class WriterFailures : public testing::WriterFixture,
+                       public ::testing::WithParamInterface<TBackend> {
+  protected:
+    TBackend Backend() const override { return GetParam(); }
+
+    // 250 rows with v = 0, for updates.
+    void CreateUpdateTable() {
+        Recreate("t_upd", "id int primary key, v int");
+        for (int first = 1; first <= 250; first += 50) {
+            std::string values;
+            for (int id = first; id < first + 50; ++id) {
+                values += (values.empty() ? "(" : ",(") + std::to_string(id) + ", 0)";
+            }
+            FConnection.ExecSql("insert into t_upd (id, v) values " + values);
+        }
+    }
+};
+
+// Rows refused in the first array, twice in a full array, and first in the
+// short array of the flush: the other rows go in once each.
+TEST_P(WriterFailures, RefusedRowsOfEveryBatchGoToTheBadFileOnly) {
+    Recreate("t_keys", "id int primary key, name nvarchar(20)");
+    FConnection.ExecSql(
+        "insert into t_keys (id, name) values (1, 'old'), (1005, 'old'), (1010, 'old'), "
+        "(2001, 'old')");
+    Describe("t_keys", "Append");
+    const TWriterRun run = Run(NumberedRows(2500, {"new"}));
+    EXPECT_FALSE(run.ItemFailed) << run.Failure;
+    EXPECT_EQ(run.ErrorRows, 4);
+    EXPECT_EQ(run.ProcessedRows, 2496);
+    EXPECT_EQ(Count("select count(*) from t_keys"), 2500);
+    EXPECT_EQ(Count("select count(*) from t_keys where name = 'new'"), 2496);
+    EXPECT_EQ(BadRows(run.BadFile).size(), 4u) << run.BadFile;
+    for (const char* id : {"(1)", "(1005)", "(1010)", "(2001)"}) {
+        EXPECT_NE(run.BadFile.find(std::string("convert(int,") + (id + 1)), std::string::npos)
+            << id;
+    }
+    ASSERT_EQ(run.Errors.size(), 4u);
+    EXPECT_TRUE(run.Errors[0].ends_with("Write error at index:  1")) << run.Errors[0];
+    EXPECT_TRUE(run.Errors[1].starts_with("At: 1005, ")) << run.Errors[1];
+    EXPECT_NE(run.Errors[1].find("\r\nAt: 1010, "), std::string::npos);
+    EXPECT_TRUE(run.Errors[1].ends_with("Write error at index:  1005 1010"));
+    EXPECT_TRUE(run.Errors[2].ends_with("Write error at index:  2001")) << run.Errors[2];
+    EXPECT_NE(run.Errors[3].find("Please see the Bad File: "), std::string::npos);
+}
+
+// A record whose value could not be read must leave nothing behind for the
+// record that follows it.
+TEST_P(WriterFailures, FailedRecordLeavesNothingForTheNext) {
+    Recreate("t_slots", "id int primary key, v int, flag bit");
+    for (const char* load_type : {"Append", "Upsert"}) {
+        SCOPED_TRACE(load_type);
+        FConnection.ExecSql("delete from t_slots");
+        Describe("t_slots", load_type, "id");
+        const TWriterRun run = Run({{"1", "5", "maybe"}, {"2", "null", "1"}, {"3", "7", ""}});
+        EXPECT_EQ(run.ErrorRows, 1);
+        EXPECT_EQ(BadRows(run.BadFile), std::vector<std::string>{"\"1\",\"5\",\"maybe\""});
+        EXPECT_EQ(Rows("select id, v, flag from t_slots order by id"),
+                  (TRows{{"2", "NULL", "1"}, {"3", "7", "NULL"}}));
+    }
+}
+
+// The server rolls the open transaction back together with a failing
+// statement (a deadlock victim, a doomed transaction): the rows it held are
+// reported, and the run goes on in a new transaction.
+TEST_P(WriterFailures, RowsOfATransactionTheServerRolledBackAreReported) {
+    CreateUpdateTable();
+    Describe("t_upd", "Update", "id");
+    TRows rows = NumberedRows(250, {"1"});
+    rows[149][1] = "3000000000";  // record 150 overflows the int column
+    const TWriterRun run = Run(rows, [&](THookReader& reader) {
+        reader.OnRecord = [&](std::int64_t record) {
+            if (record == 150) {
+                FConnection.ExecSql("rollback");
+            }
+        };
+    });
+    EXPECT_FALSE(run.ItemFailed) << run.Failure;
+    EXPECT_EQ(run.ErrorRows, 50);
+    EXPECT_EQ(run.ProcessedRows, 200);
+    EXPECT_EQ(Count("select count(*) from t_upd where v = 1"), 200);
+    EXPECT_EQ(Count("select count(*) from t_upd where v = 1 and id > 100 and id <= 150"), 0);
+    EXPECT_EQ(BadRows(run.BadFile).size(), 50u);
+    EXPECT_TRUE(AnyContains(run.Errors, "Write error at index:  101 102 "));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, WriterFailures, TRIVANTA_DATABASE_BACKENDS);
+
+#ifdef TRIVANTA_WITH_STANDIN
+
+struct TStopCase {
+    const char* name;
+    const char* load_type;
+    int rows;
+    int stop_before;  // record number; 0: after the last record
+    int lost_rows;
+    int committed_rows;
+};
+
+// The server goes away mid-run: the item ends with a message, and the rows
+// it had not committed count as failed, never as written.
+class ServerStops : public testing::WriterFixture, public ::testing::WithParamInterface<TStopCase> {
+  protected:
+    TBackend Backend() const override { return TBackend::Standin; }
+
+    void SetUp() override {
+        testing::WriterFixture::SetUp();
+        FStandin.Start();
+        FConnection.Disconnect();
+        FConnection.Settings().Port = FStandin.Port();
+        FConnection.Connect();
+    }
+
+    static standin::TStandinOptions MasterOptions() {
+        standin::TStandinOptions options;
+        options.Database = "master";
+        return options;
+    }
+
+    standin::TTdsStandinServer FStandin{MasterOptions()};
+};
+
+TEST_P(ServerStops, EndTheItemWithoutCountingUncommittedRows) {
+    const TStopCase& c = GetParam();
+    Recreate("t_stop", "id int primary key, v int");
+    if (std::string(c.load_type) == "Update") {
+        for (int id = 1; id <= c.rows; ++id) {
+            FConnection.ExecSql("insert into t_stop (id, v) values (" + std::to_string(id) +
+                                ", 0)");
+        }
+    }
+    Describe("t_stop", c.load_type, "id");
+    const TWriterRun run = Run(NumberedRows(c.rows, {"1"}), [&](THookReader& reader) {
+        reader.OnRecord = [&](std::int64_t record) {
+            if (record == c.stop_before) {
+                FStandin.Stop();
+            }
+        };
+        reader.OnEnd = [&] {
+            if (c.stop_before == 0) {
+                FStandin.Stop();
+            }
+        };
+    });
+    EXPECT_TRUE(run.ItemFailed);
+    EXPECT_NE(run.Failure.find("The connection to the database was lost"), std::string::npos)
+        << run.Failure;
+    EXPECT_EQ(run.ErrorRows, c.lost_rows);
+    EXPECT_EQ(run.ProcessedRows, c.committed_rows);
+    EXPECT_EQ(BadRows(run.BadFile).size(), static_cast<std::size_t>(c.lost_rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, ServerStops,
+    ::testing::Values(TStopCase{"OneByOneMidTransaction", "Update", 250, 150, 50, 100},
+                      TStopCase{"OneByOneBeforeTheLastCommit", "Update", 250, 0, 50, 200},
+                      TStopCase{"ArrayBeingFilled", "Append", 2500, 1500, 1000, 1000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#endif
+
+}  // namespace
+}  // namespace trivanta

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "writer_rig.h"
+
+namespace trivanta {
+namespace {
+
+using testing::TBackend;
+using testing::TRows;
+using testing::TWriterRun;
+
+// One value written into one column and what the table holds afterwards;
+// "FAILS" when the row must be refused. The stand-in keeps decimals as
+// doubles, so digits beyond a double are checked on a real server only.
+struct TValueCase {
+    const char* name;
+    const char* column;
+    const char* value;
+    const char* stored;
+    bool beyond_double = false;
+};
+
+constexpr const char* kColumns[] = {"big", "dec", "cash", "flag", "born", "qty", "txt"};
+
+const TValueCase kValueCases[] = {
+    {"BigintBeyondDoubles", "big", "9007199254740993", "9007199254740993"},
+    {"BigintNegative", "big", "-9223372036854775807", "-9223372036854775807"},
+    {"DecimalExact", "dec", "12345678901234567890.0123456789", "12345678901234567890.0123456789",
+     true},
+    {"DecimalFraction", "dec", "0.1", "0.1000000000"},
+    {"DecimalThousands", "dec", "1,234,567.5", "1234567.5000000000"},
+    {"MoneyExact", "cash", "1234567.8901", "1234567.8901"},
+    {"BooleanYes", "flag", "yes", "1"},
+    {"BooleanZero", "flag", "0", "0"},
+    {"BooleanEmptyIsNull", "flag", "", "NULL"},
+    {"BooleanNotAvailableIsNull", "flag", "N/A", "NULL"},
+    {"BooleanUnreadableFails", "flag", "maybe", "FAILS"},
+    {"DateIso", "born", "2021-03-05", "2021-03-05"},
+    {"SentinelDateIsNull", "born", "1900-01-01", "NULL"},
+    {"DashDateIsNull", "born", "-", "NULL"},
+    {"IntegerInBrackets", "qty", "(123)", "123"},
+    {"IntegerTenDigits", "qty", "1234567890", "1234567890"},
+    {"IntegerNotAvailableIsNull", "qty", "n/a", "NULL"},
+    {"IntegerUnreadableFails", "qty", "twelve", "FAILS"},
+    {"TextKeepsQuoteAmpersand", "txt", "'&co", "'&co"},
+    {"TextUnicode", "txt", "h\xC3\xA9llo \xF0\x9F\x98\x80", "h\xC3\xA9llo \xF0\x9F\x98\x80"},
+    {"TextNullWord", "txt", "null", "NULL"},
+};
+
+// Array binding (Append) and one statement per row (Upsert) store every
+// value the same way.
+class WriterValues : public testing::WriterFixture,
+                     public ::testing::WithParamInterface<std::tuple<TBackend, const char*>> {
+  protected:
+    TBackend Backend() const override { return std::get<0>(GetParam()); }
+};
+
+TEST_P(WriterValues, AreStoredAlikeByBothExecutors) {
+    Recreate("t_vals",
+             "id int primary key, big bigint, dec decimal(38,10), cash money, flag bit, "
+             "born date, qty int, txt nvarchar(100)");
+    Describe("t_vals", std::get<1>(GetParam()), "id");
+    TRows rows;
+    for (std::size_t index = 0; index < std::size(kValueCases); ++index) {
+        TRows::value_type row = {std::to_string(index + 1)};
+        for (const char* column : kColumns) {
+            row.push_back(std::string(column) == kValueCases[index].column
+                              ? kValueCases[index].value
+                              : "null");
+        }
+        rows.push_back(row);
+    }
+    const TWriterRun run = Run(rows);
+    EXPECT_FALSE(run.ItemFailed) << run.Failure;
+    int failing = 0;
+    for (std::size_t index = 0; index < std::size(kValueCases); ++index) {
+        const TValueCase& c = kValueCases[index];
+        SCOPED_TRACE(c.name);
+        if (c.beyond_double && Backend() == TBackend::Standin) {
+            continue;
+        }
+        const TRows stored = Rows(std::string("select ") + c.column +
+                                  " from t_vals where id = " + std::to_string(index + 1));
+        if (std::string(c.stored) == "FAILS") {
+            ++failing;
+            EXPECT_TRUE(stored.empty());
+        } else {
+            EXPECT_EQ(stored, TRows{{c.stored}});
+        }
+    }
+    EXPECT_EQ(run.ErrorRows, failing);
+    EXPECT_EQ(run.ProcessedRows, static_cast<std::int64_t>(rows.size()) - failing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Executors, WriterValues,
+                         ::testing::Combine(::testing::Values(TBackend::Standin,
+                                                              TBackend::RealServer),
+                                            ::testing::Values("Append", "Upsert")),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == TBackend::Standin
+                                                    ? "Standin"
+                                                    : "RealServer") +
+                                    std::get<1>(info.param);
+                         });
+
+}  // namespace
+}  // namespace trivanta
