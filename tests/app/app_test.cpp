@@ -10,6 +10,8 @@
 #include "app/trivanta_app.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/strings.h"
+#include "support/test_support.h"
 
 namespace trivanta {
 namespace {
@@ -119,6 +121,23 @@ TEST(App, ExitCodeSaysWhetherWhatWasAskedSucceeded) {
     EXPECT_EQ(RunProgram("--version", &output), 0);
     EXPECT_EQ(output, "Trivanta " TRIVANTA_VERSION_FOR_TESTS "\n");
     EXPECT_NE(RunProgram("session=/nonexistent/x.rif"), 0);
+}
+
+TEST(App, ExampleSessionBecomesAScriptWithoutADatabase) {
+    testing::TTempDir dir;
+    std::string session = ReadFileBytes(testing::SourceDir() + "/examples/people.rif");
+    session = ReplaceAll(session, "SourceFile=examples/people.nt",
+                         "SourceFile=" + testing::SourceDir() + "/examples/people.nt");
+    session = ReplaceAll(session, "SaveToSqlFile=examples/out/people.sql",
+                         "SaveToSqlFile=" + dir.File("people.sql"));
+    const auto file = dir.Write("people.rif", session);
+    EXPECT_EQ(RunProgram("session=" + file + " logfile=" + dir.File("run.log")), 0);
+    const std::string script = ReadFileBytes(dir.File("people.sql"));
+    EXPECT_TRUE(script.starts_with("create table [dbo].[People] (")) << script;
+    EXPECT_NE(script.find("N'Z\xC3\xBCrich,Bahnhofstrasse 1'"), std::string::npos) << script;
+    EXPECT_NE(script.find("N'Bob \"the builder\" Jones'"), std::string::npos) << script;
+    EXPECT_NE(ReadFileBytes(dir.File("run.log")).find("] Total Convert Records: 2\r\n"),
+              std::string::npos);
 }
 
 }  // namespace
