@@ -90,6 +90,7 @@ struct TDownloadTransfer {
     bool Chunked = false;
     bool BodyStarted = false;
     bool WriteFailed = false;
+    std::string MonitorFailure{};
     std::int64_t Received = 0;
 
     void StartBody() {
@@ -118,15 +119,21 @@ struct TDownloadTransfer {
         if (transfer.Owner.FStopped) {
             return 0;
         }
-        if (!transfer.BodyStarted) {
-            transfer.StartBody();
-        }
         if (!transfer.File.Write(data, size * count)) {
             transfer.WriteFailed = true;
             return 0;
         }
         transfer.Received += static_cast<std::int64_t>(size * count);
-        transfer.Owner.OnProgress(transfer.Received);
+        // A monitor's exception must not unwind through libcurl.
+        try {
+            if (!transfer.BodyStarted) {
+                transfer.StartBody();
+            }
+            transfer.Owner.OnProgress(transfer.Received);
+        } catch (const std::exception& error) {
+            transfer.MonitorFailure = error.what();
+            return 0;
+        }
         return transfer.Owner.FStopped ? 0 : size * count;
     }
 
@@ -235,6 +242,8 @@ void TFileDownloader::Download(const std::string& url, const std::string& file_n
         std::string message = error_text[0] != '\0' ? error_text : curl_easy_strerror(result);
         if (result == CURLE_HTTP_RETURNED_ERROR && !transfer.StatusLine.empty()) {
             message = transfer.StatusLine;
+        } else if (!transfer.MonitorFailure.empty()) {
+            message = transfer.MonitorFailure;
         } else if (transfer.WriteFailed) {
             message = "Cannot write file \"" + file_name + "\"";
         }

@@ -179,6 +179,9 @@ class TRecordingMonitor : public TDownloadMonitor {
         if (++Events == StopAfterEvents && Downloader != nullptr) {
             Downloader->Stop();
         }
+        if (!Throw.empty()) {
+            throw std::runtime_error(Throw);
+        }
     }
 
     int Starts = 0;
@@ -187,6 +190,7 @@ class TRecordingMonitor : public TDownloadMonitor {
     std::string Status;
     int Events = 0;
     int StopAfterEvents = -1;
+    std::string Throw;  // raised by the next event when set
     TFileDownloader* Downloader = nullptr;
 };
 
@@ -296,6 +300,20 @@ TEST_F(FileDownloader, StopEndsTheTransferAndKeepsTheOldFile) {
     EXPECT_THROW(Downloader.Download(Server.Url("/endless"), target), TDownloadStoppedError);
     EXPECT_EQ(Monitor.Status, "Download Stopped.");
     EXPECT_EQ(Monitor.Positions.back(), 0);
+    EXPECT_EQ(ReadFileBytes(target), kOldContent);
+    EXPECT_EQ(FolderEntries(Dir.Path()), std::vector<std::string>{"data.nt"});
+}
+
+TEST_F(FileDownloader, AFailingMonitorFailsTheDownload) {
+    const std::string target = Dir.Write("data.nt", kOldContent);
+    Monitor.Throw = "window gone";
+    try {
+        Downloader.Download(Server.Url("/endless"), target);
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "window gone");
+    }
+    EXPECT_EQ(Monitor.Status, "Download Failed.");
     EXPECT_EQ(ReadFileBytes(target), kOldContent);
     EXPECT_EQ(FolderEntries(Dir.Path()), std::vector<std::string>{"data.nt"});
 }
