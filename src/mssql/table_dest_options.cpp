@@ -6,6 +6,7 @@
 #include "mssql/db_connection.h"
 #include "mssql/db_dictionary.h"
 #include "mssql/db_object_factory.h"
+#include "mssql/db_writer.h"
 #include "mssql/process_factories.h"
 #include "mssql/table_creator.h"
 #include "mssql/table_dictionary.h"
@@ -224,9 +225,13 @@ void TTableDestOptions::Refresh() {
 }
 
 std::unique_ptr<TDataWriter> TTableDestOptions::CreateDBWriter() {
-    throw std::runtime_error(
-        "No database writer: this version writes SQL scripts only; choose \"SQL File\" and a "
-        "script file as destination.");
+    TDBObjectFactory* factory = ConnectedDestination();
+    if (factory == nullptr) {
+        throw std::runtime_error("The destination database is not connected.");
+    }
+    std::unique_ptr<TDBWriter> writer = CreateDBWriterFor(factory->GetConnection());
+    writer->SetTableStruct(&FTable);
+    return writer;
 }
 
 void TTableDestOptions::PrepareWriter() {

@@ -87,8 +87,7 @@ class TTableDestOptions : public TDestOptions {
     TSqlWriter& SqlWriter() { return FSqlWriter; }
 
   protected:
-    // The database writer for the table; it arrives with the database
-    // destination, until then the choice raises.
+    // The database writer for the table, on the destination's connection.
     virtual std::unique_ptr<TDataWriter> CreateDBWriter();
 
   private:
