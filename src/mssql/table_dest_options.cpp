@@ -121,7 +121,9 @@ TTableDestOptions::~TTableDestOptions() = default;
 std::string TTableDestOptions::FieldsText() const {
     std::vector<std::string> items;
     for (const std::string& name : FFieldNames) {
-        std::string db_type = FTable.FFieldDBTypes.Value(name);
+        // Offline types come from a sample, not from a table: they are not
+        // stored, so the next run still creates the table.
+        std::string db_type = FOffline ? std::string() : FTable.FFieldDBTypes.Value(name);
         if (db_type.empty()) {
             db_type = FStoredDBTypes.Value(name);
         }

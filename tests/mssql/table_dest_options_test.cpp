@@ -158,6 +158,22 @@ TEST(TableDestOptions, WithoutDatabaseOnlyScriptsRun) {
     EXPECT_TRUE(options.IsOffline());
 }
 
+// Types guessed from a sample are not the table's: saving keeps only the
+// stored ones, so the next run still creates the table.
+TEST(TableDestOptions, OfflineRunStoresNoSampledTypes) {
+    testing::TTempDir temp;
+    const auto loaded = Loaded("DestTable=t\nSaveTo=SQL File\nSaveToSqlFile=" + temp.File("t.sql") +
+                               "\nDestFields=a;;;|b;int;;\n");
+    TTableDestOptions& options = *loaded;
+    testing::RunScriptDestination(options, testing::ReadSourceRows("a\tb\n1\t2\n"));
+    EXPECT_TRUE(options.IsOffline());
+    EXPECT_TRUE(options.SqlWriter().CreatesTable());
+    EXPECT_EQ(options.TableStruct().FFieldDBTypes.Value("a"), "int");
+    TIniFile saved("");
+    options.SaveToFile(saved, "Load");
+    EXPECT_EQ(saved.ReadString("Load", "DestFields"), "a;;;|b;int;;");
+}
+
 TEST(TableDestOptions, RegisteredByName) {
     RegisterTableDestClasses();
     EXPECT_EQ(TModelRegistry::Create("TableDestOptions")->ClassName(), "TTableDestOptions");
