@@ -12,6 +12,7 @@
 #include "mssql/db_connection.h"
 #include "mssql/db_object_factory.h"
 #include "mssql/process_factories.h"
+#include "rdf/rdf_source_options.h"
 
 namespace trivanta {
 namespace {
@@ -84,6 +85,8 @@ TDBConvertApp& TDBConvertApp::GetInstance() {
 }
 
 bool TDBConvertApp::RunCommandLine() {
+    // A session's download is fetched afresh on every command-line run.
+    SetCommandLineRun(true);
     TDBConvertCmdLineProcessor processor(FArguments, GetSessionObjectFactory(),
                                          FDestDBObjectFactory.get());
     return processor.Execute();
@@ -99,6 +102,7 @@ std::unique_ptr<TConvertSessionObjectFactory> TRdfToDB::CreateSessionObjectFacto
 }
 
 int TRdfToDB::RunWindow() {
+    SetCommandLineRun(false);
     if (WindowRunner()) {
         return WindowRunner()(*this);
     }

@@ -1,5 +1,6 @@
 #include "convert/convert_session.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "convert/session_object_factory.h"
@@ -9,6 +10,17 @@
 #include "platform/log.h"
 
 namespace trivanta {
+namespace {
+
+// Two names of one file, however they are written.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    const auto canonical_a = std::filesystem::weakly_canonical(a, error);
+    const auto canonical_b = std::filesystem::weakly_canonical(b, error);
+    return error ? a == b : canonical_a == canonical_b;
+}
+
+}  // namespace
 
 TConvertSession::TConvertSession(TConvertSessionObjectFactory& factory,
                                  const TConvertTypeOptions& convert_type)
@@ -114,7 +126,8 @@ void TConvertSession::ConfigOne(int index) {
     TSourceOptions& source = GetSourceOptions();
     FItem.Configure(GetItemCount() > 1, *FConvertType, source, GetDestOptions(), *FRowsSelect,
                     *FMisc);
-    if (!source.GetDataFile().empty() && source.GetSourceName() == FMisc->LogFile) {
+    if (!source.GetDataFile().empty() && !FMisc->LogFile.empty() &&
+        SameFile(source.GetDataFile(), FMisc->LogFile)) {
         throw std::runtime_error("Log File can not set to Source Data File.");
     }
 }

@@ -55,7 +55,7 @@ bool TNItemSourceSetOptions::IsEqual(const TDataConvertModel& other) const {
 }
 
 void TNItemSourceSetOptions::PositionOnItem(int index) {
-    FSource->SetSourceFile(FChoice->GetItemFile(index));
+    FChoice->ApplyToItem(*FSource, index);
 }
 
 void TNItemSourceSetOptions::AfterRun(const std::vector<std::string>& succeeded_files) {

@@ -16,6 +16,11 @@ class TSetChoiceOptions : public TDataConvertModel {
   public:
     virtual int GetItemCount() = 0;
     virtual std::string GetItemFile(int index) = 0;
+    // Points the source options at item `index`, with the item settings the
+    // choice makes (a folder may add the file name as a column).
+    virtual void ApplyToItem(TSourceOptions& item, int index) {
+        item.SetSourceFile(GetItemFile(index));
+    }
     virtual void AfterRun(const std::vector<std::string>& /*succeeded_files*/) {}
 };
 

@@ -217,9 +217,11 @@ int TFolderChoiceOptions::IndexOfItem(const std::string& item_name) const {
     return -1;
 }
 
-void TFolderChoiceOptions::ApplyToItem(TFileSourceOptions& item, int index) const {
-    item.FileNameAsColumn = FileNameAsColumn;
-    item.WithoutExt = WithoutExt;
+void TFolderChoiceOptions::ApplyToItem(TSourceOptions& item, int index) {
+    if (auto* file_item = dynamic_cast<TFileSourceOptions*>(&item)) {
+        file_item->FileNameAsColumn = FileNameAsColumn;
+        file_item->WithoutExt = WithoutExt;
+    }
     item.SetSourceFile(FScanner.Files().at(static_cast<std::size_t>(index)));
 }
 

@@ -66,7 +66,7 @@ class TFolderChoiceOptions : public TSetChoiceOptions {
     int GetFileCount() const { return FScanner.FileCount(); }
     const std::vector<std::string>& GetItemNames() const { return FItemNames; }
     // Points the shared source options at the file of item `index`.
-    void ApplyToItem(TFileSourceOptions& item, int index) const;
+    void ApplyToItem(TSourceOptions& item, int index) override;
 
     std::string DataFolder;
     bool Recursive = false;

@@ -71,6 +71,16 @@ TEST_F(SessionTest, FailedRowsMakeThePartlyOutcome) {
     EXPECT_NE(log.find("Read Data Error, at:  Row 2"), std::string::npos) << log;
 }
 
+TEST_F(SessionTest, LogFileMustNotBeTheSourceFile) {
+    auto session = Factory.CreateSessionFromFile(WriteOneToOneSession());
+    session->Misc().LogFile = Dir.Path() + "/./in.csv";
+    ASSERT_TRUE(Run(*session, Dir.File("run.log")));
+    EXPECT_FALSE(Executor.AllItemsSucceeded());
+    EXPECT_NE(LogMessages(Dir.File("run.log")).find("Log File can not set to Source Data File."),
+              std::string::npos);
+    EXPECT_EQ(ReadFileBytes(Dir.File("in.csv")), "a,b\n1,x\n2,y\n3,z\n");
+}
+
 TEST_F(SessionTest, SavingKeepsForeignSectionsAndReadsBackEqual) {
     const auto file = WriteOneToOneSession("[TargetDB]\nServer=db1\n");
     auto session = Factory.CreateSessionFromFile(file);
