@@ -59,15 +59,13 @@ void TIniFile::SetText(std::string_view bytes) {
     std::vector<TLine>* target = &FPreamble;
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
+        // Lines end with LF, CRLF or a lone CR, so no value holds a break.
+        std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) {
             end = text.size();
         }
-        std::string_view line(text.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        start = end + 1;
+        const std::string_view line(text.data() + start, end - start);
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         const std::string_view trimmed = TrimView(line);
         if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
             FSections.push_back({std::string(TrimView(trimmed.substr(1, trimmed.size() - 2))), {}});

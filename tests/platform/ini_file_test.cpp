@@ -11,7 +11,7 @@ namespace {
 using testing::TTempDir;
 
 TEST(IniFile, ReadsCrlfAndLfWithCaseInsensitiveNames) {
-    for (const std::string eol : {"\r\n", "\n"}) {
+    for (const std::string eol : {"\r\n", "\n", "\r"}) {
         TIniFile ini("");
         ini.SetText("; comment" + eol + "[Load]" + eol + "DestTable = People" + eol +
                     "ErrorsToAllow=50" + eol + "Recursive=1" + eol);
