@@ -9,8 +9,9 @@
 namespace trivanta {
 namespace {
 
-// char(n), varchar(n), nchar(n), nvarchar(n), binary(n), varbinary(n).
-bool IsSizedTextOrBinaryType(std::string_view db_type) {
+// char(n), varchar(n), nchar(n), nvarchar(n). Binary columns keep their
+// conversion: the server converts no text to binary on its own.
+bool IsSizedTextType(std::string_view db_type) {
     const std::string type = LowerCase(TrimView(db_type));
     const auto open = type.find('(');
     if (open == std::string::npos || type.back() != ')') {
@@ -18,8 +19,7 @@ bool IsSizedTextOrBinaryType(std::string_view db_type) {
     }
     const std::string base = Trim(std::string_view(type).substr(0, open));
     const std::string size = Trim(std::string_view(type).substr(open + 1, type.size() - open - 2));
-    static constexpr std::string_view kSized[] = {"char",     "varchar", "nchar",
-                                                  "nvarchar", "binary",  "varbinary"};
+    static constexpr std::string_view kSized[] = {"char", "varchar", "nchar", "nvarchar"};
     for (std::string_view sized : kSized) {
         if (base == sized) {
             return size != "max";
@@ -125,7 +125,7 @@ std::string TMsSqlDBHelper::GetUpsertSql(const std::string& qualified_table,
 }
 
 std::string TMsSqlDBHelper::GetParamExpr(std::string_view param, std::string_view db_type) const {
-    if (IsSizedTextOrBinaryType(db_type)) {
+    if (IsSizedTextType(db_type)) {
         return ":" + std::string(param);
     }
     return "convert(" + std::string(db_type) + ",:" + std::string(param) + ")";

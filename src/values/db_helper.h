@@ -62,9 +62,9 @@ class TMsSqlDBHelper : public TDBHelper {
                              const std::vector<std::string>& exprs,
                              const std::vector<std::string>& fields, const std::string& key,
                              const std::string& key_expr) const override;
-    // "convert(" + type + ",:" + param + ")", except for character and
-    // binary types of a fixed length: a conversion would cut longer values
-    // without a word, while a plain value makes the server refuse the row.
+    // "convert(" + type + ",:" + param + ")", except for text types of a
+    // given length: a conversion would cut longer values without a word,
+    // while a plain value makes the server refuse the row.
     std::string GetParamExpr(std::string_view param, std::string_view db_type) const override;
     std::string GetLobParamExpr(std::string_view param, std::string_view db_type) const override {
         return GetParamExpr(param, db_type);

@@ -114,10 +114,16 @@ TEST_F(SqlCreatorTest, InsertWithoutTypesHasBareMarkers) {
 }
 
 TEST_F(SqlCreatorTest, SizedTextIsNotConverted) {
-    Describe({{"N", "nvarchar(50)"}, {"M", "nvarchar(MAX)"}, {"D", "decimal(18,2)"}}, {});
+    Describe({{"N", "nvarchar(50)"},
+              {"C", "char(2)"},
+              {"M", "nvarchar(MAX)"},
+              {"D", "decimal(18,2)"},
+              {"B", "varbinary(16)"}},
+             {});
     EXPECT_EQ(FCreator.GetSql(),
-              "insert into [dbo].[t] ([N],[M],[D]) \r\n"
-              "  values (:p_N_0,convert(nvarchar(MAX),:p_M_0),convert(decimal(18,2),:p_D_0)) ");
+              "insert into [dbo].[t] ([N],[C],[M],[D],[B]) \r\n"
+              "  values (:p_N_0,:p_C_0,convert(nvarchar(MAX),:p_M_0),convert(decimal(18,2),:p_D_0),"
+              "convert(varbinary(16),:p_B_0)) ");
 }
 
 TEST_F(SqlCreatorTest, UpsertTestsTheKeyTwiceAndAssignsIt) {
