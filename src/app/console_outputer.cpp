@@ -39,9 +39,10 @@ void TConsoleConvertOutputer::OnProgress(TConvertStatus& status) {
     }
     const double elapsed = status.Elapsed();
     const double rate = elapsed > 0 ? status.ProcessedRows * 1000.0 / elapsed : 0;
-    std::fprintf(stderr, "\r\033[K%lld rows  %.0f rows/s  %s",
+    std::fprintf(stderr, "\r\033[K%lld rows  %.0f rows/s  %s  %s",
                  static_cast<long long>(status.ProcessedRows), rate,
-                 FormatElapsedTime(static_cast<std::int64_t>(elapsed), false).c_str());
+                 FormatElapsedTime(static_cast<std::int64_t>(elapsed), false).c_str(),
+                 status.SourceDesc.c_str());
     FProgressShown = true;
 }
 

@@ -112,9 +112,15 @@ bool TDBConvertCmdLineProcessor::RunWorkspace(const std::string& workspace_file)
     if (!text.empty() && text.back() == '\n') {
         text.pop_back();
     }
+    // A session that fails does not keep the others from running.
     for (const auto& line : SplitText(text, "\n")) {
         FSessionFile = line;
-        all_succeeded = RunSession() && all_succeeded;
+        try {
+            all_succeeded = RunSession() && all_succeeded;
+        } catch (const std::exception& error) {
+            Log().Error(error.what());
+            all_succeeded = false;
+        }
     }
     return all_succeeded;
 }

@@ -56,7 +56,9 @@ void TConvertItem::Prepare() {
 
 // The items of a folder run share the writer the first item made.
 void TConvertItem::PrepareWriter() {
-    if (!FDest->IsSetItem() || FDest->IsFirstSetItem()) {
+    // Until an item has started the shared writer, each item prepares it
+    // afresh, so a failing first file does not leave the others without one.
+    if (!FDest->IsSetItem() || !FSharedWriterStarted) {
         Trace("DestOptions.PrepareConvert");
         FDest->PrepareConvert();
     } else if (FDest->NeedRefreshAfterNTo1First()) {
@@ -102,10 +104,16 @@ void TConvertItem::DoAfterDataReaderOpen() {
 }
 
 bool TConvertItem::SkipsBeforeWork() {
-    return FDest->IsSetItem() && !FDest->IsFirstSetItem();
+    return FDest->IsSetItem() && FSharedWriterStarted;
 }
 bool TConvertItem::SkipsAfterWork() {
-    return FDest->IsSetItem() && !FDest->IsLastSetItem();
+    return FDest->IsSetItem();
+}
+
+void TConvertItem::FinishSharedWriter() {
+    FSharedWriterStarted = false;
+    Trace("TGridDataConverter.EndConvert DataWriter.AfterWork");
+    FWriter->AfterWork();
 }
 
 }  // namespace trivanta

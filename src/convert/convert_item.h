@@ -32,6 +32,12 @@ class TConvertItem : public TRecordLoopItem {
     void DoAfterDataReaderOpen() override;
     bool SkipsBeforeWork() override;
     bool SkipsAfterWork() override;
+    void WriterStarted() override { FSharedWriterStarted = true; }
+
+    // A folder run's shared writer: forgotten before a run, ended after it.
+    void ResetSharedWriter() { FSharedWriterStarted = false; }
+    bool SharedWriterStarted() const { return FSharedWriterStarted; }
+    void FinishSharedWriter();
 
   private:
     void PrepareWriter();
@@ -46,6 +52,7 @@ class TConvertItem : public TRecordLoopItem {
     TDataReader* FReader = nullptr;
     TDataWriter* FWriter = nullptr;
     std::unique_ptr<TPartRowDataReader> FRowReader;
+    bool FSharedWriterStarted = false;
     TBadFileCreator FBadFile;
 };
 

@@ -55,6 +55,7 @@ void TGridDataConverter::StartConvert() {
         if (!FItem->SkipsBeforeWork()) {
             Trace("TGridDataConverter.StartConvert DataWriter.BeforeWork");
             FWriter->BeforeWork();
+            FItem->WriterStarted();
         }
         Trace("TGridDataConverter.StartConvert DataReader.GotoIndex");
         if (!FReader->IsTotalRowsUnknown() && FReader->GetTotalRows() > 0) {

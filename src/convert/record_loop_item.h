@@ -20,10 +20,12 @@ class TRecordLoopItem {
     virtual int GetErrorsToAllow() = 0;
     // Called once the reader is open: sets up the bad file, checks columns.
     virtual void DoAfterDataReaderOpen() = 0;
-    // Items of a folder-to-one-table run share one writer: only the first
-    // starts it and only the last ends it.
+    // Items of a folder-to-one-table run share one writer: the first item
+    // that runs starts it, and the run ends it once after its last item.
     virtual bool SkipsBeforeWork() { return false; }
     virtual bool SkipsAfterWork() { return false; }
+    // Called once the writer's BeforeWork succeeded.
+    virtual void WriterStarted() {}
 };
 
 }  // namespace trivanta

@@ -47,6 +47,8 @@ void TConvertSessionExecutor::RunItems() {
     FFailedItems.clear();
     FSucceededFiles.clear();
     OutputAndLog("Start Convert");
+    FSession->GetConvertItem().ResetSharedWriter();
+    FWriterFailed = false;
     int converted_items = 0;
     for (int index = 0; index < FItemCount && !FStopped; ++index) {
         ++converted_items;
@@ -73,6 +75,7 @@ void TConvertSessionExecutor::RunItems() {
         }
         ReportItemResult(partly ? "Partly" : "Success");
     }
+    FinishSharedWriter();
     FStopped = false;
     OutputAndLog("Total Convert Records: " + std::to_string(FTotalRecords));
     OutputAndLog("End Convert");
@@ -83,6 +86,23 @@ void TConvertSessionExecutor::RunItems() {
         FBatchOutputer->SetTotalRecords(FTotalRecords);
     }
     FSession->SourceSet().AfterRun(FSucceededFiles);
+}
+
+// A folder run's writer is ended once, after the last item that ran,
+// whatever happened to the items. When that fails (the last commit, the
+// script file) the run's rows are not safely written: no file is moved.
+void TConvertSessionExecutor::FinishSharedWriter() {
+    TConvertItem& item = FSession->GetConvertItem();
+    if (!item.SharedWriterStarted()) {
+        return;
+    }
+    try {
+        item.FinishSharedWriter();
+    } catch (const std::exception& error) {
+        FWriterFailed = true;
+        FSucceededFiles.clear();
+        ReportFailure("DataWriter.AfterWork", error.what());
+    }
 }
 
 // False when the item could not be set up; it then counts as failed.

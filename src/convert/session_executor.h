@@ -28,7 +28,9 @@ class TConvertSessionExecutor {
     void Stop();
 
     // Whether every item of the last run converted without a failed row.
-    bool AllItemsSucceeded() const { return FRunCompleted && FFailedItems.empty(); }
+    bool AllItemsSucceeded() const {
+        return FRunCompleted && FFailedItems.empty() && !FWriterFailed;
+    }
     std::int64_t TotalRecords() const { return FTotalRecords; }
     TGridDataConverter& Converter() { return FConverter; }
 
@@ -40,6 +42,7 @@ class TConvertSessionExecutor {
   private:
     void RunItems();
     bool ConfigItem(int index, std::string& item_name);
+    void FinishSharedWriter();
     bool ConvertItem(const std::string& item_name);
     void ReportFailure(const std::string& place, const std::string& message);
     void ReportItemResult(const std::string& result);
@@ -53,6 +56,7 @@ class TConvertSessionExecutor {
     int FItemCount = 0;
     bool FStopped = false;
     bool FRunCompleted = false;
+    bool FWriterFailed = false;
     std::int64_t FTotalRecords = 0;
     std::vector<std::string> FFailedItems;
     std::vector<std::string> FSucceededFiles;

@@ -45,8 +45,9 @@ TEST_F(DBCmdLineTest, WorkspaceReportsMissingSessionsAndGoesOn) {
     const auto first = WriteSession("1.tst");
     const auto third = WriteSession("3.tst");
     const auto upper = Dir.Write("4.TST", "[Load]\n");
-    const auto workspace = Dir.Write(
-        "w.txt", first + "\n" + Dir.File("missing.tst") + "\n\n" + upper + "\n" + third + "\n");
+    const auto broken = Dir.Write("5.tst", "[Load]\nSourceFile=" + Dir.File("absent.csv") + "\n");
+    const auto workspace = Dir.Write("w.txt", first + "\n" + Dir.File("missing.tst") + "\n\n" +
+                                                  upper + "\n" + broken + "\n" + third + "\n");
     EXPECT_FALSE(Run({"workspace=" + workspace}));
     const std::string log = Log();
     EXPECT_NE(log.find("[error]\tsession file: " + Dir.File("missing.tst") + " not exists.\r\n"),

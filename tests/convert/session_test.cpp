@@ -140,6 +140,18 @@ TEST_F(SessionTest, FolderRunReportsEveryItemAndTheSummary) {
     EXPECT_EQ(ReadFileBytes(Dir.File("out.csv")), "\"1\",\"x\"\r\n\"3\",\"z\"\r\n\"4\",\"w\"\r\n");
 }
 
+TEST_F(SessionTest, FolderRunWhoseFirstFileFailsStillWritesTheOthers) {
+    Dir.Write("data/1.csv", "");
+    Dir.Write("data/2.csv", "a,b\n2,y\n");
+    Dir.Write("data/3.csv", "a,b\n3,z\n");
+    const auto file = Dir.Write("f.tsn", "[Load]\nDataFolder=" + Dir.File("data") +
+                                             "\nDestFile=" + Dir.File("out.csv") + "\n");
+    auto session = Factory.CreateSessionFromFile(file);
+    ASSERT_TRUE(Run(*session, Dir.File("run.log")));
+    EXPECT_FALSE(Executor.AllItemsSucceeded());
+    EXPECT_EQ(ReadFileBytes(Dir.File("out.csv")), "\"2\",\"y\"\r\n\"3\",\"z\"\r\n");
+}
+
 TEST_F(SessionTest, StopEndsTheItemAsPartlyAndStartsNoOther) {
     Dir.Write("data/1.csv", "a,b\n1,x\n2,y\n");
     Dir.Write("data/2.csv", "a,b\n3,z\n");
