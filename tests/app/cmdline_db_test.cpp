@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mssql/db_connection.h"
+#include "mssql/db_query.h"
+#include "mssql/password_crypt.h"
+#include "platform/files.h"
+#include "platform/strings.h"
+#include "support/test_support.h"
+#include "test_database.h"
+
+// The built program against the test server, as a user runs it: sessions
+// into tables and a SQL script.
+namespace trivanta {
+namespace {
+
+using testing::TBackend;
+using TRows = std::vector<std::vector<std::string>>;
+
+int RunProgram(const std::string& arguments) {
+    FILE* pipe = popen((std::string(TRIVANTA_EXE) + " " + arguments + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    while (fread(buffer, 1, sizeof buffer, pipe) > 0) {
+    }
+    return WEXITSTATUS(pclose(pipe));
+}
+
+// People in N-Triples: one subject per row of the Relational mode, with the
+// columns subject, type, code, amount, born, active, name.
+std::string PeopleTriples(int first, int last, const std::string& name_prefix = "Name ") {
+    std::string text;
+    for (int id = first; id <= last; ++id) {
+        const std::string subject = "<http://ex.org/p/" + std::to_string(id) + "> ";
+        text += subject +
+                "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://ex.org/Person> .\n";
+        text += subject + "<http://ex.org/code> \"" + std::to_string(id) + "\" .\n";
+        text += subject + "<http://ex.org/amount> \"" + std::to_string(id) + ".25\" .\n";
+        text += subject + "<http://ex.org/born> \"2001-02-" + (id % 28 < 9 ? "0" : "") +
+                std::to_string(id % 28 + 1) + "\" .\n";
+        text += subject + "<http://ex.org/active> \"" + (id % 2 == 0 ? "true" : "false") + "\" .\n";
+        text += subject + "<http://ex.org/name> \"" + name_prefix + std::to_string(id) + "\" .\n";
+    }
+    return text;
+}
+
+class CmdlineDB : public testing::DatabaseFixture {
+  protected:
+    void SetUp() override {
+        DatabaseFixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        CreatePeople("identity primary key");
+    }
+
+    // The columns of the Relational rows, with code as the table's key.
+    void CreatePeople(const std::string& code_key, const std::string& more = {}) {
+        DropTableIfExists("people");
+        FConnection.ExecSql(
+            "create table people (subject nvarchar(255), type nvarchar(255), code int " + code_key +
+            ", amount decimal(18,2), born date, active bit, name nvarchar(100) "
+            "unique" +
+            more + ")");
+    }
+
+    std::string LogonArguments() const {
+        const TConnectionSettings& s = FServer->Settings();
+        std::string text = "mssql_server=" + s.Server + " mssql_port=" + std::to_string(s.Port) +
+                           " mssql_database=" + s.Database + " mssql_username=" + s.Username +
+                           " mssql_password='" + s.Password + "' mssql_auth=server";
+        if (!s.Driver.empty()) {
+            text += " 'mssql_driver=" + s.Driver + "'";
+        }
+        return text;
+    }
+
+    // The [TargetDB] section of a session made for a batch run.
+    std::string TargetDBSection() const {
+        const TConnectionSettings& s = FServer->Settings();
+        return "[TargetDB]\nServer=" + s.Server + "\nPort=" + std::to_string(s.Port) +
+               "\nAuthentication=SQL Server Authentication\nUsername=" + s.Username +
+               "\nDatabase=" + s.Database +
+               "\nSavePassword=1\nPasswordEncrypted=1\nPassword=" + EncryptPassword(s.Password) +
+               "\n" + (s.Driver.empty() ? "" : "Driver=" + s.Driver + "\n");
+    }
+
+    std::string Session(const std::string& source_key, const std::string& source, int load_type,
+                        const std::string& more = {}) {
+        const std::string type = source_key == "DataFolder" ? "RdfSetToTable" : "RdfToTable";
+        return "[Load]\nConvertType=" + type + "\nSourceType=Rdf\nDestType=Table\n" + source_key +
+               "=" + source +
+               "\nRdfDataMode=Relational\nRdfClassType=http://ex.org/Person\nDestSchema=dbo\n"
+               "DestTable=people\nLoadType=" +
+               std::to_string(load_type) + "\nUpdateKey=code\nSaveTo=Database Table\n" + more;
+    }
+
+    // Runs a one-file session; answers the log.
+    std::string RunSession(const std::string& triples, int load_type, bool logon_in_session) {
+        const std::string source = FDir.Write("people.nt", triples);
+        const std::string session =
+            FDir.Write("people.rif", Session("SourceFile", source, load_type) +
+                                         (logon_in_session ? TargetDBSection() : ""));
+        const std::string log = FDir.File("run.log");
+        DeleteFileIfExists(log);
+        RunProgram("session=" + session + " logfile=" + log +
+                   (logon_in_session ? "" : " " + LogonArguments()));
+        return FileExists(log) ? ReadFileBytes(log) : std::string();
+    }
+
+    TRows Rows(const std::string& sql) {
+        TDBQuery query(&FConnection);
+        query.SetSql(sql);
+        TRows rows;
+        for (query.Open(); !query.Eof(); query.Next()) {
+            rows.emplace_back();
+            for (const TDBField& field : query.Fields()) {
+                rows.back().push_back(field.IsNull() ? "NULL" : field.AsString());
+            }
+        }
+        return rows;
+    }
+    std::string Count(const std::string& where = "1=1") {
+        return Rows("select count(*) from people where " + where)[0][0];
+    }
+    void Insert(int code, const std::string& name) {
+        const bool identity =
+            Rows(
+                "select count(*) from sys.identity_columns c join sys.objects o "
+                "on o.object_id = c.object_id where o.name = 'people'")[0][0] != "0";
+        const std::string insert =
+            "insert into people (code, name) values (" + std::to_string(code) + ", '" + name + "')";
+        FConnection.ExecSql(identity ? "set identity_insert people on; " + insert +
+                                           "; set identity_insert people off"
+                                     : insert);
+    }
+
+    testing::TTempDir FDir;
+};
+
+// Updating a table names every written column but the key, so Update and
+// Upsert write a table whose key is no identity column.
+struct TLoadCase {
+    const char* name;
+    int load_type;
+    const char* code_key;
+    const char* rows_after;   // count(*) of people
+    const char* named_after;  // rows whose name starts with "Name "
+    const char* code_2;       // amount, born and active of code 2 afterwards
+};
+
+class CmdlineLoadTypes : public CmdlineDB, public ::testing::WithParamInterface<TLoadCase> {
+  protected:
+    TBackend Backend() const override { return TBackend::Standin; }
+};
+
+// Codes 1..2 exist as "old" rows; the source holds codes 2..4.
+TEST_P(CmdlineLoadTypes, WriteTheSourceAsTheLoadTypeSays) {
+    const TLoadCase& c = GetParam();
+    CreatePeople(c.code_key);
+    Insert(1, "old 1");
+    Insert(2, "old 2");
+    const std::string log = RunSession(PeopleTriples(2, 4), c.load_type, true);
+    EXPECT_EQ(Count(), c.rows_after) << log;
+    EXPECT_EQ(Count("name like 'Name %'"), c.named_after) << log;
+    const TRows code_2 = Rows("select amount, born, active from people where code = 2");
+    ASSERT_EQ(code_2.size(), 1u);
+    EXPECT_EQ(JoinText(code_2[0], " "), c.code_2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, CmdlineLoadTypes,
+    ::testing::Values(TLoadCase{"Append", 0, "identity primary key", "4", "2", "NULL NULL NULL"},
+                      TLoadCase{"Replace", 1, "identity primary key", "3", "3",
+                                "2.25 2001-02-03 1"},
+                      TLoadCase{"Update", 2, "primary key", "2", "1", "2.25 2001-02-03 1"},
+                      TLoadCase{"Upsert", 3, "primary key", "4", "3", "2.25 2001-02-03 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class CmdlineRuns : public CmdlineDB {
+  protected:
+    TBackend Backend() const override { return TBackend::Standin; }
+};
+
+TEST_F(CmdlineRuns, ArrayBatchesWithTwoRefusedRowsLeaveTheRestInTheTable) {
+    Insert(1005, "Name 1005");
+    Insert(1010, "Name 1010");
+    const std::string log = RunSession(PeopleTriples(1, 2500), 0, false);
+    EXPECT_EQ(Count(), "2500");
+    EXPECT_NE(log.find("Write error at index:  1005 1010"), std::string::npos) << log;
+    EXPECT_NE(log.find("Total Convert Records: 2498"), std::string::npos) << log;
+    const std::string bad = ReadFileBytes(FDir.File("people_bad.txt"));
+    EXPECT_NE(bad.find("N'Name 1005'"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("N'Name 1010'"), std::string::npos);
+}
+
+TEST_F(CmdlineRuns, TimestampTableRefusesTheLoad) {
+    CreatePeople("primary key", ", ts timestamp");
+    const std::string log = RunSession(PeopleTriples(1, 3), 0, true);
+    EXPECT_NE(log.find("Cannot insert an explicit value into a timestamp column."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(Count(), "0");
+}
+
+TEST_F(CmdlineRuns, SqlScriptRunsOnTheDestination) {
+    const std::string script =
+        FDir.Write("setup.sql",
+                   "create table t_script (id int);\ninsert into t_script values (1);\n"
+                   "insert into t_script values (2);\n");
+    DropTableIfExists("t_script");
+    const std::string log = FDir.File("sql.log");
+    RunProgram("sql=" + script + " logfile=" + log + " " + LogonArguments());
+    EXPECT_EQ(Rows("select count(*) from t_script"), TRows{{"2"}});
+    const std::string text = ReadFileBytes(log);
+    EXPECT_NE(text.find("start execute sql."), std::string::npos) << text;
+    EXPECT_NE(text.find("end execute sql."), std::string::npos);
+    DropTableIfExists("t_script");
+}
+
+}  // namespace
+}  // namespace trivanta
