@@ -9,6 +9,15 @@ namespace {
 
 constexpr const char* kStatementEnd = ";\r\n";
 
+// Reader column i feeds destination column i; the sample is read the same way.
+void MapSourceColumns(TTableStruct& table, const std::vector<std::string>& source_names) {
+    table.SetSourceFieldNames(source_names);
+    for (std::size_t column = 0; column < table.FFieldNames.size() && column < source_names.size();
+         ++column) {
+        table.SetSourceColumn(table.FFieldNames[column], source_names[column]);
+    }
+}
+
 }  // namespace
 
 TFieldType FieldTypeOfDeclaredType(std::string_view declared) {
@@ -52,7 +61,6 @@ void TSqlWriter::SetTableStruct(TDBTableStruct& table) {
     FCreateTable = false;
 }
 
-// Reader column i feeds destination column i; the sample is read the same way.
 void TSqlWriter::InitBySourceTableStruct(TTableStruct& source) {
     SetSourceFieldNames(source.FFieldNames);
     if (FOffline && FTable->FFieldNames.empty()) {
@@ -62,22 +70,14 @@ void TSqlWriter::InitBySourceTableStruct(TTableStruct& source) {
     if (FFieldNames.empty() || FOffline) {
         SetFieldNames(FTable->FFieldNames);
     }
-    FTable->SetSourceFieldNames(source.FFieldNames);
-    for (std::size_t column = 0;
-         column < FTable->FFieldNames.size() && column < source.FFieldNames.size(); ++column) {
-        FTable->SetSourceColumn(FTable->FFieldNames[column], source.FFieldNames[column]);
-    }
+    MapSourceColumns(*FTable, source.FFieldNames);
     FCreator.SetNumberFieldsByType(source.FFieldTypes);
 }
 
 void TSqlWriter::DescribeFromSource(const TSampleRows& rows) {
     TTableStruct typed;
     typed.SetFieldNames(FTable->FFieldNames);
-    typed.SetSourceFieldNames(FSourceFieldNames);
-    for (std::size_t column = 0;
-         column < FTable->FFieldNames.size() && column < FSourceFieldNames.size(); ++column) {
-        typed.SetSourceColumn(FTable->FFieldNames[column], FSourceFieldNames[column]);
-    }
+    MapSourceColumns(typed, FSourceFieldNames);
     typed.ReadSourceSampleForFieldTypes(rows);
     TColumnTypeMap type_map;
     type_map.SetDBKind("MsSql");
