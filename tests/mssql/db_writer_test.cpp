@@ -5,6 +5,7 @@
 
 #include "mssql/db_connection.h"
 #include "mssql/write_executors.h"
+#include "values/sql_creator.h"
 #include "writer_rig.h"
 
 namespace trivanta {
@@ -162,6 +163,67 @@ TEST_P(DBWriterTest, UpdateCommitsEveryHundredRecordsAndAtTheEnd) {
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(Rows("select count(*) from t_upd where v = 1", &observer), TRows{{"250"}});
 }
+
+// The executors other database kinds use, on SQL Server: the writer family
+// lets a kind choose them by key.
+class TKeyedWriter : public TMsSqlWriter {
+  public:
+    explicit TKeyedWriter(std::string key) : FKey(std::move(key)) {}
+
+  protected:
+    void InitExecutorKey() override {
+        FSqlCreator->Prepare();
+        FExecutorKey = FKey;
+    }
+
+  private:
+    std::string FKey;
+};
+
+struct TOtherExecutorCase {
+    const char* name;
+    const char* key;
+    const char* load_type;
+    const char* failed_index;  // of the refused row's report
+};
+
+class OtherExecutors : public testing::WriterFixture,
+                       public ::testing::WithParamInterface<TOtherExecutorCase> {
+  protected:
+    TBackend Backend() const override { return TBackend::Standin; }
+};
+
+// 2500 rows over a table that already holds codes 7 and 2001 as "old": the
+// inserting executors refuse those two rows alone, the upsert updates them.
+TEST_P(OtherExecutors, WriteEveryRowOnceAndReportTheRefusedOnes) {
+    const TOtherExecutorCase& c = GetParam();
+    Recreate("t_other", "id int primary key, name nvarchar(20)");
+    FConnection.ExecSql("insert into t_other (id, name) values (7, 'old'), (2001, 'old')");
+    Describe("t_other", c.load_type, "id");
+    FMakeWriter = [&] { return std::make_unique<TKeyedWriter>(c.key); };
+    const TWriterRun run = Run(NumberedRows(2500, {"new"}));
+    EXPECT_EQ(run.ExecutorKey, c.key);
+    EXPECT_EQ(Count("select count(*) from t_other"), 2500);
+    const bool upsert = std::string(c.key) == "simple_upsert";
+    EXPECT_EQ(Count("select count(*) from t_other where name = 'new'"), upsert ? 2500 : 2498);
+    EXPECT_EQ(run.ErrorRows, upsert ? 0 : 2);
+    EXPECT_EQ(run.ProcessedRows, upsert ? 2500 : 2498);
+    if (!upsert) {
+        std::string errors;
+        for (const std::string& error : run.Errors) {
+            errors += error + "\n";
+        }
+        EXPECT_NE(errors.find(c.failed_index), std::string::npos) << errors;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, OtherExecutors,
+    ::testing::Values(
+        TOtherExecutorCase{"ValuesArray", "values_array", "Append", "Write error at index:  7\n"},
+        TOtherExecutorCase{"Loader", "loader", "Append", "Write error at index:  2001\n"},
+        TOtherExecutorCase{"SimpleUpsert", "simple_upsert", "Upsert", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Servers, DBWriterTest, TRIVANTA_DATABASE_BACKENDS);
 

@@ -52,7 +52,9 @@ TDBTableStruct& WriterFixture::Describe(const std::string& table, const std::str
 }
 
 TWriterRun WriterFixture::Run(const TRows& rows, const std::function<void(THookReader&)>& setup) {
-    std::unique_ptr<TDBWriter> writer = CreateDBWriterFor(FConnection);
+    std::unique_ptr<TDBWriter> writer =
+        FMakeWriter ? FMakeWriter() : CreateDBWriterFor(FConnection);
+    static_cast<TUniDBWriter&>(*writer).SetConnection(&FConnection);
     writer->SetTableStruct(FTable.get());
     THookReader reader(FTable->FFieldNames, rows);
     reader.BadFileName = FDir.File("rows_bad.txt");

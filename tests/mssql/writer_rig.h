@@ -8,6 +8,7 @@
 
 #include "loop_doubles.h"
 #include "mssql/db_dictionary.h"
+#include "mssql/db_writer.h"
 #include "mssql/table_dictionary.h"
 #include "support/test_support.h"
 #include "test_database.h"
@@ -63,6 +64,8 @@ class WriterFixture : public DatabaseFixture {
     TRows Rows(const std::string& sql, TDBConnection* on = nullptr);
     std::int64_t Count(const std::string& sql);
 
+    // Makes the writer of a run; the registered SQL Server writer when empty.
+    std::function<std::unique_ptr<TDBWriter>()> FMakeWriter;
     TTempDir FDir;
     std::unique_ptr<TDBDictionary> FDictionary;
     std::unique_ptr<TTableDictionary> FTableDictionary;
