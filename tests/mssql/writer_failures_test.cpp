@@ -88,6 +88,24 @@ TEST_P(WriterFailures, RefusedRowsOfEveryBatchGoToTheBadFileOnly) {
     EXPECT_NE(run.Errors[3].find("Please see the Bad File: "), std::string::npos);
 }
 
+// Rows retried after a refused neighbour are bound as the array bound them,
+// so their values are stored exactly as in a batch that went in whole.
+TEST_P(WriterFailures, RetriedRowsKeepTheirValues) {
+    Recreate("t_retry", "id int primary key, txt nvarchar(20), born date");
+    FConnection.ExecSql("insert into t_retry (id, txt) values (2, 'old')");
+    Describe("t_retry", "Append");
+    const TRows rows = {{"1", "'&co", "2021-03-05"}, {"2", "x", "2021-03-05"}, {"3", "a'&b", "-"}};
+    const TWriterRun run = Run(rows);
+    EXPECT_EQ(run.ErrorRows, 1);
+    Recreate("t_whole", "id int primary key, txt nvarchar(20), born date");
+    Describe("t_whole", "Append");
+    const TWriterRun whole = Run({rows[0], rows[2]});
+    EXPECT_EQ(whole.ErrorRows, 0);
+    EXPECT_EQ(Rows("select id, txt, born from t_retry where id <> 2 order by id"),
+              Rows("select id, txt, born from t_whole order by id"));
+    EXPECT_EQ(Rows("select txt from t_whole where id = 1"), TRows{{"'&co"}});
+}
+
 // A record whose value could not be read must leave nothing behind for the
 // record that follows it.
 TEST_P(WriterFailures, FailedRecordLeavesNothingForTheNext) {
