@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "mssql/db_connection.h"
@@ -76,7 +77,7 @@ class CmdlineDB : public testing::DatabaseFixture {
         if (!s.Driver.empty()) {
             text += " 'mssql_driver=" + s.Driver + "'";
         }
-        return text;
+        return text + " mssql_encrypt=" + std::string(EncryptModeText(s.Encrypt));
     }
 
     // The [TargetDB] section of a session made for a batch run.
@@ -153,14 +154,15 @@ struct TLoadCase {
     const char* code_2;       // amount, born and active of code 2 afterwards
 };
 
-class CmdlineLoadTypes : public CmdlineDB, public ::testing::WithParamInterface<TLoadCase> {
+class CmdlineLoadTypes : public CmdlineDB,
+                         public ::testing::WithParamInterface<std::tuple<TBackend, TLoadCase>> {
   protected:
-    TBackend Backend() const override { return TBackend::Standin; }
+    TBackend Backend() const override { return std::get<0>(GetParam()); }
 };
 
 // Codes 1..2 exist as "old" rows; the source holds codes 2..4.
 TEST_P(CmdlineLoadTypes, WriteTheSourceAsTheLoadTypeSays) {
-    const TLoadCase& c = GetParam();
+    const TLoadCase& c = std::get<1>(GetParam());
     CreatePeople(c.code_key);
     Insert(1, "old 1");
     Insert(2, "old 2");
@@ -174,19 +176,25 @@ TEST_P(CmdlineLoadTypes, WriteTheSourceAsTheLoadTypeSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, CmdlineLoadTypes,
-    ::testing::Values(TLoadCase{"Append", 0, "identity primary key", "4", "2", "NULL NULL NULL"},
-                      TLoadCase{"Replace", 1, "identity primary key", "3", "3",
-                                "2.25 2001-02-03 1"},
-                      TLoadCase{"Update", 2, "primary key", "2", "1", "2.25 2001-02-03 1"},
-                      TLoadCase{"Upsert", 3, "primary key", "4", "3", "2.25 2001-02-03 1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(TBackend::Standin, TBackend::RealServer),
+        ::testing::Values(
+            TLoadCase{"Append", 0, "identity primary key", "4", "2", "NULL NULL NULL"},
+            TLoadCase{"Replace", 1, "identity primary key", "3", "3", "2.25 2001-02-03 1"},
+            TLoadCase{"Update", 2, "primary key", "2", "1", "2.25 2001-02-03 1"},
+            TLoadCase{"Upsert", 3, "primary key", "4", "3", "2.25 2001-02-03 1"})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param) == TBackend::Standin ? "Standin"
+                                                                        : "RealServer") +
+               std::get<1>(info.param).name;
+    });
 
-class CmdlineRuns : public CmdlineDB {
+class CmdlineRuns : public CmdlineDB, public ::testing::WithParamInterface<TBackend> {
   protected:
-    TBackend Backend() const override { return TBackend::Standin; }
+    TBackend Backend() const override { return GetParam(); }
 };
 
-TEST_F(CmdlineRuns, ArrayBatchesWithTwoRefusedRowsLeaveTheRestInTheTable) {
+TEST_P(CmdlineRuns, ArrayBatchesWithTwoRefusedRowsLeaveTheRestInTheTable) {
     Insert(1005, "Name 1005");
     Insert(1010, "Name 1010");
     const std::string log = RunSession(PeopleTriples(1, 2500), 0, false);
@@ -198,7 +206,7 @@ TEST_F(CmdlineRuns, ArrayBatchesWithTwoRefusedRowsLeaveTheRestInTheTable) {
     EXPECT_NE(bad.find("N'Name 1010'"), std::string::npos);
 }
 
-TEST_F(CmdlineRuns, TimestampTableRefusesTheLoad) {
+TEST_P(CmdlineRuns, TimestampTableRefusesTheLoad) {
     CreatePeople("primary key", ", ts timestamp");
     const std::string log = RunSession(PeopleTriples(1, 3), 0, true);
     EXPECT_NE(log.find("Cannot insert an explicit value into a timestamp column."),
@@ -207,7 +215,7 @@ TEST_F(CmdlineRuns, TimestampTableRefusesTheLoad) {
     EXPECT_EQ(Count(), "0");
 }
 
-TEST_F(CmdlineRuns, SqlScriptRunsOnTheDestination) {
+TEST_P(CmdlineRuns, SqlScriptRunsOnTheDestination) {
     const std::string script =
         FDir.Write("setup.sql",
                    "create table t_script (id int);\ninsert into t_script values (1);\n"
@@ -221,6 +229,8 @@ TEST_F(CmdlineRuns, SqlScriptRunsOnTheDestination) {
     EXPECT_NE(text.find("end execute sql."), std::string::npos);
     DropTableIfExists("t_script");
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, CmdlineRuns, TRIVANTA_DATABASE_BACKENDS);
 
 }  // namespace
 }  // namespace trivanta
