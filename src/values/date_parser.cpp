@@ -336,9 +336,20 @@ std::string TDateFormatParser::DetectColumnFormat(const TSourceSample& sample, s
     return GetDisplayFormatName(format);
 }
 
+// A column is a date column only when every value of the sample is a date:
+// one text among them (an S-P-O object column, say) would otherwise make
+// every row that is not a date fail.
 std::string TDateFormatParser::DetectColumnFormatOrNone(const TSourceSample& sample,
                                                         std::size_t column) {
-    return DetectInSample(sample, column, false, "CANNOT DETECT");
+    constexpr const char* kNone = "CANNOT DETECT";
+    for (const auto& row : sample) {
+        if (column < row.size() && !row[column].empty() &&
+            !SameTextIgnoringCase(row[column], "N/A") &&
+            DetectDateFormat(row[column]) == TDateFormatDetector::kCannotDetect) {
+            return std::string(TDateFormatDetector::kCannotDetect);
+        }
+    }
+    return DetectInSample(sample, column, false, kNone);
 }
 
 std::string TMsSqlDateFormatParser::GetDisplayFormatName(std::string_view format) const {

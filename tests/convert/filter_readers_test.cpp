@@ -31,7 +31,7 @@ TEST(PartColumnReader, MapsColumnsAndAnswersEmptyForMinusOne) {
     EXPECT_EQ(reader.GetValue(0), "b1");
     EXPECT_EQ(reader.GetFilteredValue(1), "");
     EXPECT_THROW(reader.GetFilteredValue(2), std::runtime_error);  // reaches the inner reader
-    EXPECT_THROW(reader.GetValue(3), std::runtime_error);
+    EXPECT_THROW(reader.GetValue(3), std::invalid_argument);
     EXPECT_EQ(reader.GetDescription(),
               "FilterDataReader class TPartColumnDataReader\r\n DataReader class TGridReader\r\n "
               "Desc: grid");

@@ -174,6 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
         TColumnCase{
             "EmptyAndNotAvailable", {"", "N/A", ""}, "yyyy-mm-dd hh:mi:ss", "Cannot Detect"},
         TColumnCase{"Undetectable", {"abc"}, "yyyy-mm-dd hh:mi:ss", "Cannot Detect"},
+        // Types for a new table: one text makes the column text, not date.
+        TColumnCase{"TextAmongDates",
+                    {"2021-03-05", "Ann Smith", "2021-03-06"},
+                    "yyyy-mm-dd",
+                    "Cannot Detect"},
         TColumnCase{"Fractions",
                     {"2021-03-05 10:20:30.123"},
                     "yyyy-mm-dd hh:mi:ss.nnn",
