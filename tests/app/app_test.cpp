@@ -140,5 +140,50 @@ TEST(App, ExampleSessionBecomesAScriptWithoutADatabase) {
               std::string::npos);
 }
 
+TEST(App, FolderSessionConvertsEveryFileIntoOneScriptAndMovesThem) {
+    testing::TTempDir dir;
+    for (const char* name : {"people.nt", "people.ttl", "people.rdf", "people.jsonld"}) {
+        dir.Write(std::string("data/") + name,
+                  ReadFileBytes(testing::SourceDir() + "/examples/folder/" + name));
+    }
+    std::string session = ReadFileBytes(testing::SourceDir() + "/examples/folder.rin");
+    session = ReplaceAll(session, "DataFolder=examples/folder", "DataFolder=" + dir.File("data"));
+    session = ReplaceAll(session, "MoveFiles=0", "MoveFiles=1");
+    session = ReplaceAll(session, "MoveToFolder=", "MoveToFolder=" + dir.File("done"));
+    session = ReplaceAll(session, "SaveToSqlFile=examples/out/folder.sql",
+                         "SaveToSqlFile=" + dir.File("all.sql"));
+    const auto file = dir.Write("folder.rin", session);
+    ForceDirectories(dir.File("done"));
+    EXPECT_EQ(RunProgram("session=" + file + " logfile=" + dir.File("run.log")), 0);
+    const std::string script = ReadFileBytes(dir.File("all.sql"));
+    EXPECT_TRUE(script.starts_with("create table [dbo].[Statements] (")) << script;
+    std::size_t inserts = 0;
+    for (auto pos = script.find("insert into"); pos != std::string::npos;
+         pos = script.find("insert into", pos + 1)) {
+        ++inserts;
+    }
+    EXPECT_EQ(inserts, 35u);
+    EXPECT_NE(ReadFileBytes(dir.File("run.log")).find("] Succeeded 4 files\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(FileExists(dir.File("done/people.ttl")));
+    EXPECT_FALSE(FileExists(dir.File("data/people.ttl")));
+}
+
+TEST(App, ASessionThatLosesRowsEndsWithAFailureCode) {
+    testing::TTempDir dir;
+    dir.Write("bad.nt",
+              "<http://a> <http://b> \"2021-02-30\"^^<http://www.w3.org/2001/XMLSchema#date> .\n");
+    const auto file = dir.Write(
+        "bad.rif", "[Load]\nConvertType=RdfToTable\nSourceType=Rdf\nDestType=Table\nSourceFile=" +
+                       dir.File("bad.nt") + "\nRdfDataMode=S-P-O\nDestTable=T\nSaveTo=SQL File\n" +
+                       "SaveToSqlFile=" + dir.File("t.sql") +
+                       "\nDestFields=subject;nvarchar(255);;|predicate;nvarchar(255);;|object;date;"
+                       "yyyy-mm-dd;\n");
+    EXPECT_NE(RunProgram("session=" + file + " logfile=" + dir.File("run.log")), 0);
+    EXPECT_NE(ReadFileBytes(dir.File("run.log")).find("1 rows can not convert."), std::string::npos)
+        << ReadFileBytes(dir.File("run.log"));
+    EXPECT_TRUE(FileExists(dir.File("bad_bad.txt")));
+}
+
 }  // namespace
 }  // namespace trivanta
