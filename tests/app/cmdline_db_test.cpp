@@ -16,7 +16,7 @@
 #include "test_database.h"
 
 // The built program against the test server, as a user runs it: sessions
-// into tables and a SQL script.
+// into tables, a folder into one table, and a SQL script.
 namespace trivanta {
 namespace {
 
@@ -92,10 +92,12 @@ class CmdlineDB : public testing::DatabaseFixture {
 
     std::string Session(const std::string& source_key, const std::string& source, int load_type,
                         const std::string& more = {}) {
-        const std::string type = source_key == "DataFolder" ? "RdfSetToTable" : "RdfToTable";
-        return "[Load]\nConvertType=" + type + "\nSourceType=Rdf\nDestType=Table\n" + source_key +
-               "=" + source +
-               "\nRdfDataMode=Relational\nRdfClassType=http://ex.org/Person\nDestSchema=dbo\n"
+        const bool folder = source_key == "DataFolder";
+        return "[Load]\nConvertType=" + std::string(folder ? "RdfSetToTable" : "RdfToTable") +
+               "\nSourceType=" + (folder ? "RdfSet" : "Rdf") + "\nDestType=Table\n" + source_key +
+               "=" + source + "\n" +
+               (more.find("RdfDataMode=") == std::string::npos ? "RdfDataMode=Relational\n" : "") +
+               "RdfClassType=http://ex.org/Person\nDestSchema=dbo\n"
                "DestTable=people\nLoadType=" +
                std::to_string(load_type) + "\nUpdateKey=code\nSaveTo=Database Table\n" + more;
     }
@@ -213,6 +215,27 @@ TEST_P(CmdlineRuns, TimestampTableRefusesTheLoad) {
               std::string::npos)
         << log;
     EXPECT_EQ(Count(), "0");
+}
+
+// A folder session writes one row per statement of every file.
+TEST_P(CmdlineRuns, FolderSessionWritesEveryFileIntoOneTable) {
+    DropTableIfExists("people");
+    FConnection.ExecSql(
+        "create table people (subject nvarchar(255), predicate nvarchar(100), object "
+        "nvarchar(255))");
+    const std::string folder = FDir.File("data");
+    ForceDirectories(folder);
+    WriteFileBytes(folder + "/a.nt", PeopleTriples(1, 3));
+    WriteFileBytes(folder + "/b.nt", PeopleTriples(4, 5));
+    const std::string session = FDir.Write(
+        "people.rin",
+        Session("DataFolder", folder, 0, "Filter=*.nt\nRdfDataMode=S-P-O\n") + TargetDBSection());
+    const std::string log = FDir.File("run.log");
+    RunProgram("session=" + session + " logfile=" + log);
+    EXPECT_EQ(Count(), "30") << (FileExists(log) ? ReadFileBytes(log) : "no log");
+    EXPECT_EQ(Rows("select object from people where subject = 'http://ex.org/p/5' and "
+                   "predicate = 'name'"),
+              TRows{{"Name 5"}});
 }
 
 TEST_P(CmdlineRuns, SqlScriptRunsOnTheDestination) {
