@@ -83,6 +83,12 @@ void TBatchOperateExecutor::StartWork() {
     FSlotValues.assign(FBatchSize, std::vector<std::string>(FParams.size()));
 }
 
+void TBatchOperateExecutor::EndWork() {
+    if (ConnectionLost()) {
+        throw std::runtime_error("The connection to the database was lost: " + LostMessage());
+    }
+}
+
 void TBatchOperateExecutor::ClearSlot(int slot) {
     for (TDBParam* param : FParams) {
         param->Value(slot).Clear();

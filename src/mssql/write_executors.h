@@ -130,7 +130,8 @@ class TBatchOperateExecutor : public TDBWriteExecutor {
     ~TBatchOperateExecutor() override;
 
     void StartWork() override;
-    void EndWork() override {}
+    // Every array committed itself; a lost connection still ends the item.
+    void EndWork() override;
     void ExecuteRecord(int record_index) override;
     void SetValue(int record_index, int field_index, const std::string& value) override;
     void BeginRecord(int record_index) override;

@@ -216,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
     Points, ServerStops,
     ::testing::Values(TStopCase{"OneByOneMidTransaction", "Update", 250, 150, 50, 100},
                       TStopCase{"OneByOneBeforeTheLastCommit", "Update", 250, 0, 50, 200},
-                      TStopCase{"ArrayBeingFilled", "Append", 2500, 1500, 1000, 1000}),
+                      TStopCase{"ArrayBeingFilled", "Append", 2500, 1500, 1000, 1000},
+                      TStopCase{"ArrayOfTheFlush", "Append", 2500, 0, 500, 2000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #endif
