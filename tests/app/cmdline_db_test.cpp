@@ -238,18 +238,32 @@ TEST_P(CmdlineRuns, FolderSessionWritesEveryFileIntoOneTable) {
               TRows{{"Name 5"}});
 }
 
+// "sql" and "dest_sql" run on the destination; this program has no source
+// database for "source_sql".
 TEST_P(CmdlineRuns, SqlScriptRunsOnTheDestination) {
     const std::string script =
         FDir.Write("setup.sql",
                    "create table t_script (id int);\ninsert into t_script values (1);\n"
                    "insert into t_script values (2);\n");
-    DropTableIfExists("t_script");
-    const std::string log = FDir.File("sql.log");
-    RunProgram("sql=" + script + " logfile=" + log + " " + LogonArguments());
-    EXPECT_EQ(Rows("select count(*) from t_script"), TRows{{"2"}});
-    const std::string text = ReadFileBytes(log);
-    EXPECT_NE(text.find("start execute sql."), std::string::npos) << text;
-    EXPECT_NE(text.find("end execute sql."), std::string::npos);
+    for (const char* argument : {"sql", "dest_sql", "source_sql"}) {
+        SCOPED_TRACE(argument);
+        DropTableIfExists("t_script");
+        const std::string log = FDir.File(std::string(argument) + ".log");
+        RunProgram(std::string(argument) + "=" + script + " logfile=" + log + " " +
+                   LogonArguments());
+        const std::string text = ReadFileBytes(log);
+        if (std::string(argument) == "source_sql") {
+            EXPECT_NE(text.find("can not execute sql file, check your parameter "
+                                "sql/source_sql/dest_sql."),
+                      std::string::npos)
+                << text;
+            EXPECT_THROW(Rows("select count(*) from t_script"), std::exception);
+            continue;
+        }
+        EXPECT_EQ(Rows("select count(*) from t_script"), TRows{{"2"}});
+        EXPECT_NE(text.find("start execute sql."), std::string::npos) << text;
+        EXPECT_NE(text.find("end execute sql."), std::string::npos);
+    }
     DropTableIfExists("t_script");
 }
 
