@@ -25,7 +25,7 @@ bool CanCreateAt(const std::string& path) {
 }  // namespace
 
 TBadFileCreator::TBadFileCreator() {
-    FWriter.SetEncoding(kEncodingUtf8Bom);
+    FWriter.SetEncoding(kFileEncodingUtf8Bom);
 }
 
 void TBadFileCreator::Init(TDataReader& reader) {

@@ -9,26 +9,26 @@
 
 namespace trivanta {
 std::string EncodeForFile(const std::string& encoding, const std::string& text) {
-    if (encoding == kEncodingAnsi) {
+    if (encoding == kFileEncodingAnsi) {
         return Utf8ToWindows1252(text);
     }
     if (encoding.find("UTF-8") != std::string::npos) {
         return text;
     }
-    if (encoding == kEncodingUnicodeBigEndian) {
+    if (encoding == kFileEncodingUnicodeBigEndian) {
         return Utf8ToUtf16BE(text);
     }
     return Utf8ToUtf16LE(text);
 }
 
 std::string ByteOrderMarkFor(const std::string& encoding) {
-    if (encoding == kEncodingUtf8Bom) {
+    if (encoding == kFileEncodingUtf8Bom) {
         return std::string(kUtf8Bom);
     }
-    if (encoding == kEncodingUnicode) {
+    if (encoding == kFileEncodingUnicode) {
         return "\xFF\xFE";
     }
-    if (encoding == kEncodingUnicodeBigEndian) {
+    if (encoding == kFileEncodingUnicodeBigEndian) {
         return "\xFE\xFF";
     }
     return {};

@@ -10,11 +10,11 @@
 namespace trivanta {
 
 // Encoding names as sessions store them.
-inline constexpr const char* kEncodingAnsi = "ANSI";
-inline constexpr const char* kEncodingUtf8 = "UTF-8";
-inline constexpr const char* kEncodingUtf8Bom = "UTF-8 + BOM";
-inline constexpr const char* kEncodingUnicode = "Unicode";
-inline constexpr const char* kEncodingUnicodeBigEndian = "Unicode Big Endian";
+inline constexpr const char* kFileEncodingAnsi = "ANSI";
+inline constexpr const char* kFileEncodingUtf8 = "UTF-8";
+inline constexpr const char* kFileEncodingUtf8Bom = "UTF-8 + BOM";
+inline constexpr const char* kFileEncodingUnicode = "Unicode";
+inline constexpr const char* kFileEncodingUnicodeBigEndian = "Unicode Big Endian";
 
 // Encodes UTF-8 text for a file of the named encoding: "ANSI" is
 // Windows-1252, a name containing "UTF-8" is UTF-8, "Unicode Big Endian" is

@@ -44,7 +44,7 @@ class TDestTableOptions : public TDataConvertModel {
     std::string SqlFile;
     // Without an 8-bit system code page a lossy default would replace
     // characters silently, so sessions start with UTF-8.
-    std::string SqlFileEncoding = kEncodingUtf8;
+    std::string SqlFileEncoding = kFileEncodingUtf8;
 };
 
 // A SQL Server table or a SQL script as the destination of an item.

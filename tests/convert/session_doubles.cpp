@@ -66,7 +66,7 @@ bool TCsvDestOptions::IsEqual(const TDataConvertModel& other) const {
 }
 
 void TCsvDestOptions::PrepareConvert() {
-    FWriter.SetEncoding(kEncodingUtf8);
+    FWriter.SetEncoding(kFileEncodingUtf8);
     FWriter.SetWriteHeader(false);
     FWriter.SetFileName(DestFile);
     FWriter.SetFieldNames({"a", "b"});

@@ -32,7 +32,7 @@ class TRowsFileDestOptions : public TDestOptions {
         return DestFile == that.DestFile && Columns == that.Columns;
     }
     void PrepareConvert() override {
-        FWriter.SetEncoding(kEncodingUtf8);
+        FWriter.SetEncoding(kFileEncodingUtf8);
         FWriter.SetWriteHeader(false);
         FWriter.SetFileName(DestFile);
         FWriter.SetFieldNames(Columns);
