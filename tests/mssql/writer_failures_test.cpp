@@ -88,6 +88,30 @@ TEST_P(WriterFailures, RefusedRowsOfEveryBatchGoToTheBadFileOnly) {
     EXPECT_NE(run.Errors[3].find("Please see the Bad File: "), std::string::npos);
 }
 
+// The error list keeps 50 entries and a marker; every refused row is still
+// counted and kept in the bad file.
+TEST_P(WriterFailures, ErrorListStopsAtFiftyEntriesButCountsEveryRow) {
+    Recreate("t_many", "id int primary key, name nvarchar(20)");
+    std::string values;
+    for (int id = 1; id <= 55; ++id) {
+        values += (values.empty() ? "(" : ",(") + std::to_string(id) + ", 'old')";
+    }
+    FConnection.ExecSql("insert into t_many (id, name) values " + values);
+    Describe("t_many", "Append");
+    const TWriterRun run = Run(NumberedRows(60, {"new"}));
+    EXPECT_EQ(run.ErrorRows, 55);
+    EXPECT_EQ(run.ProcessedRows, 5);
+    EXPECT_EQ(BadRows(run.BadFile).size(), 55u);
+    ASSERT_FALSE(run.Errors.empty());
+    const std::string& errors = run.Errors[0];
+    std::size_t entries = 0;
+    for (auto at = errors.find("At: "); at != std::string::npos; at = errors.find("At: ", at + 1)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 50u);
+    EXPECT_NE(errors.find("\r\nWrite Error Count>50\r\n"), std::string::npos);
+}
+
 // Rows retried after a refused neighbour are bound as the array bound them,
 // so their values are stored exactly as in a batch that went in whole.
 TEST_P(WriterFailures, RetriedRowsKeepTheirValues) {
