@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/grid_data_converter.h"
+#include "mssql/db_writer.h"
 #include "platform/strings.h"
 #include "writer_rig.h"
 
@@ -110,6 +112,32 @@ TEST_P(WriterFailures, ErrorListStopsAtFiftyEntriesButCountsEveryRow) {
     }
     EXPECT_EQ(entries, 50u);
     EXPECT_NE(errors.find("\r\nWrite Error Count>50\r\n"), std::string::npos);
+}
+
+// A folder run shares one writer between its files and flushes after each:
+// the next file's arrays must not send the flushed rows again.
+TEST_P(WriterFailures, FilesOfAFolderRunShareTheWriterWithoutResendingRows) {
+    Recreate("t_set", "id int primary key, name nvarchar(20)");
+    Describe("t_set", "Append");
+    std::unique_ptr<TDBWriter> writer = CreateDBWriterFor(FConnection);
+    writer->SetTableStruct(FTable.get());
+    const TRows all = NumberedRows(2500, {"new"});
+    const std::vector<TRows> files = {TRows(all.begin(), all.begin() + 1500),
+                                      TRows(all.begin() + 1500, all.end())};
+    std::int64_t errors = 0;
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        THookReader reader(FTable->FFieldNames, files[file]);
+        reader.BadFileName = FDir.File("set_bad.txt");
+        testing::TTestItem item(reader, *writer);
+        item.NotFirstOfSet = file > 0;
+        item.NotLastOfSet = file + 1 < files.size();
+        TGridDataConverter converter;
+        converter.SetConvertItem(&item);
+        EXPECT_NO_THROW(converter.Execute());
+        errors += converter.Status().ErrorRows;
+    }
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(Count("select count(*) from t_set"), 2500);
 }
 
 // Rows retried after a refused neighbour are bound as the array bound them,
