@@ -42,10 +42,9 @@ void TNItemSourceSetOptions::SaveToFile(TIniFile& file, const std::string& secti
 
 void TNItemSourceSetOptions::LoadFromFile(const TIniFile& file, const std::string& section) {
     FChoice->LoadFromFile(file, section);
-    // Column choices exist only when the wizard mapped columns for the set.
-    if (file.ValueExists(section, "MapColumns")) {
-        FSource->LoadFromFile(file, section);
-    }
+    // Always read: a session written without column choices still names its
+    // data mode and class, and missing keys keep their defaults.
+    FSource->LoadFromFile(file, section);
     FChoice->Refresh();
 }
 
