@@ -185,5 +185,23 @@ TEST(App, ASessionThatLosesRowsEndsWithAFailureCode) {
     EXPECT_TRUE(FileExists(dir.File("bad_bad.txt")));
 }
 
+// An RDF file through a session into a script, compared byte for byte with
+// the script beside the session in tests/data.
+class GoldenScript : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GoldenScript, MatchesTheExpectedScript) {
+    testing::TTempDir dir;
+    const std::string data = testing::SourceDir() + "/tests/data/" + GetParam();
+    std::string session = ReadFileBytes(data + ".rif");
+    session = ReplaceAll(session, "@EXAMPLES@", testing::SourceDir() + "/examples");
+    session = ReplaceAll(session, "@OUT@", dir.File("out.sql"));
+    const auto file = dir.Write("s.rif", session);
+    EXPECT_EQ(RunProgram("session=" + file + " logfile=" + dir.File("run.log")), 0);
+    EXPECT_EQ(ReadFileBytes(dir.File("out.sql")), ReadFileBytes(data + ".sql"));
+}
+
+INSTANTIATE_TEST_SUITE_P(People, GoldenScript, ::testing::Values("people_rel", "people_spo"),
+                         [](const auto& info) { return std::string(info.param).substr(7); });
+
 }  // namespace
 }  // namespace trivanta
