@@ -6,6 +6,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "platform/strings.h"
 #include "platform/text_encoding.h"
 
 namespace trivanta {
@@ -62,19 +63,6 @@ std::u32string DecodeCodePoints(std::string_view text) {
         pos += extra + 1;
     }
     return out;
-}
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 }  // namespace

@@ -78,6 +78,19 @@ std::string JoinText(const std::vector<std::string>& items, std::string_view sep
     return text;
 }
 
+int HexDigitValue(int c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 bool TryStrToInt64(std::string_view text, std::int64_t& value) {
     text = TrimView(text);
     if (!text.empty() && text.front() == '+') {

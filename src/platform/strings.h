@@ -22,6 +22,9 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
 std::string JoinText(const std::vector<std::string>& items, std::string_view separator);
 
+// The value of a hexadecimal digit, or -1.
+int HexDigitValue(int c);
+
 // Whole text as a decimal integer, surrounding blanks allowed.
 bool TryStrToInt64(std::string_view text, std::int64_t& value);
 // Raises "'<text>' is not a valid integer value" when it is not one.

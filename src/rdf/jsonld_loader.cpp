@@ -246,14 +246,7 @@ void TJsonLdLoader::LoadFirst() {
 
 void TJsonLdLoader::LoadNext() {
     FTriples->Clear();
-    FTriples->BeginBatch();
-    try {
-        FLineCount += FWalker->WalkAll(*FReader);
-    } catch (...) {
-        FTriples->CommitBatch();
-        throw;
-    }
-    FTriples->CommitBatch();
+    FLineCount += FTriples->InBatch([&] { return FWalker->WalkAll(*FReader); });
 }
 
 void TJsonLdLoader::Restart() {

@@ -22,9 +22,8 @@ void TLineLoader::Restart() {
 
 std::int64_t TLineLoader::LoadStatements(std::int64_t limit) {
     TStatementSink& sink = Sink();
-    std::int64_t count = 0;
-    FTriples->BeginBatch();
-    try {
+    return FTriples->InBatch([&] {
+        std::int64_t count = 0;
         while ((limit < 0 || count < limit) && FReader.HasMoreLines()) {
             FReader.ReadLine();
             if (FParser.ParseLine(FReader.CurrentLine(), FReader.LineNo(), sink) !=
@@ -32,12 +31,8 @@ std::int64_t TLineLoader::LoadStatements(std::int64_t limit) {
                 ++count;
             }
         }
-    } catch (...) {
-        FTriples->CommitBatch();
-        throw;
-    }
-    FTriples->CommitBatch();
-    return count;
+        return count;
+    });
 }
 
 TStatementSink& TNtLoader::Sink() {

@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "platform/log.h"
+#include "platform/strings.h"
 #include "platform/text_encoding.h"
+#include "rdf/iri_resolver.h"
+#include "rdf/pn_chars.h"
 #include "rdf/text_reader.h"
 
 namespace trivanta {
@@ -27,70 +30,6 @@ bool IsAsciiLetter(char c) {
 }
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// Decodes one UTF-8 sequence; 0 when the bytes do not start one.
-std::size_t DecodeCodePoint(std::string_view text, std::size_t pos, char32_t& code_point) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead < 0x80) {
-        code_point = lead;
-        return 1;
-    }
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || pos + length > text.size() || !IsValidUtf8(text.substr(pos, length))) {
-        return 0;
-    }
-    code_point = lead & (0x7F >> length);
-    for (std::size_t offset = 1; offset < length; ++offset) {
-        code_point = (code_point << 6) | (static_cast<unsigned char>(text[pos + offset]) & 0x3F);
-    }
-    return length;
-}
-
-// "PN_CHARS_BASE ::= [A-Z] | [a-z] | [#x00C0-#x00D6] | ..."
-bool IsPnCharsBase(char32_t c) {
-    return (c < 0x80 && IsAsciiLetter(static_cast<char>(c))) || (c >= 0xC0 && c <= 0xD6) ||
-           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
-           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
-           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
-           (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
-           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
-}
-
-// "PN_CHARS ::= PN_CHARS_U | '-' | [0-9] | #x00B7 | [#x0300-#x036F] | [#x203F-#x2040]"
-bool IsPnChars(char32_t c) {
-    return IsPnCharsBase(c) || c == '_' || c == '-' || (c >= '0' && c <= '9') || c == 0xB7 ||
-           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
-}
-
-// An absolute IRI starts with a scheme: [A-Za-z][A-Za-z0-9+.-]* ":".
-bool HasScheme(std::string_view iri) {
-    if (iri.empty() || !IsAsciiLetter(iri[0])) {
-        return false;
-    }
-    for (std::size_t pos = 1; pos < iri.size(); ++pos) {
-        const char c = iri[pos];
-        if (c == ':') {
-            return true;
-        }
-        if (!IsAsciiLetter(c) && !IsDigit(c) && c != '+' && c != '.' && c != '-') {
-            return false;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -215,7 +154,7 @@ bool TNTriplesParser::ReadIriRef(TTerm& term, TSlot slot) {
         return Fail("expected '>' to end the IRI");
     }
     ++FPos;
-    if (!HasScheme(value)) {
+    if (!HasIriScheme(value)) {
         FPos = start;
         return Fail("expected an absolute IRI");
     }
@@ -230,14 +169,14 @@ bool TNTriplesParser::ReadBlankNodeLabel(TTerm& term) {
     const std::size_t start = FPos;
     FPos += 2;
     char32_t c = 0;
-    std::size_t length = FPos < FLine.size() ? DecodeCodePoint(FLine, FPos, c) : 0;
+    std::size_t length = FPos < FLine.size() ? DecodeUtf8(FLine, FPos, c) : 0;
     if (length == 0 || !(IsPnCharsBase(c) || c == '_' || (c >= '0' && c <= '9'))) {
         return Fail("expected a blank node label after '_:'");
     }
     FPos += length;
     std::size_t last_good = FPos;
     while (FPos < FLine.size()) {
-        length = DecodeCodePoint(FLine, FPos, c);
+        length = DecodeUtf8(FLine, FPos, c);
         if (length == 0 || !(IsPnChars(c) || c == '.')) {
             break;
         }
@@ -333,7 +272,7 @@ bool TNTriplesParser::ReadUChar(std::string& into) {
     char32_t code_point = 0;
     for (std::size_t index = 0; index < digits; ++index) {
         const std::size_t pos = FPos + 2 + index;
-        const int value = pos < FLine.size() ? HexValue(FLine[pos]) : -1;
+        const int value = pos < FLine.size() ? HexDigitValue(FLine[pos]) : -1;
         if (value < 0) {
             FPos = pos;
             return Fail("expected a hexadecimal digit in the escape");

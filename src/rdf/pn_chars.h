@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/strings.h"
+
 // Character classes of the W3C RDF grammars and the small UTF-8 helpers
 // their parsers need.
 namespace trivanta {
@@ -19,18 +21,5 @@ inline bool IsPnCharsU(char32_t c) {
 }
 // "PN_CHARS ::= PN_CHARS_U | '-' | [0-9] | #x00B7 | [#x0300-#x036F] | [#x203F-#x2040]"
 bool IsPnChars(char32_t c);
-
-inline int HexDigitValue(int c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 }  // namespace trivanta

@@ -50,19 +50,14 @@ void TXmlLoader::Restart() {
 }
 
 std::int64_t TXmlLoader::LoadDescriptions(std::int64_t limit) {
-    std::int64_t count = 0;
-    FTriples->BeginBatch();
-    try {
+    return FTriples->InBatch([&] {
+        std::int64_t count = 0;
         while ((limit < 0 || count < limit) && FParser->ReadDescription()) {
             FSink->EndDescription();
             ++count;
         }
-    } catch (...) {
-        FTriples->CommitBatch();
-        throw;
-    }
-    FTriples->CommitBatch();
-    return count;
+        return count;
+    });
 }
 
 }  // namespace trivanta

@@ -67,6 +67,20 @@ class TTripleTable {
     void Clear();
     void BeginBatch();
     void CommitBatch();
+    // Runs `load` inside one batch and commits what it stored, also when it
+    // raises: rows read before a failure stay in the table.
+    template <typename TLoad>
+    auto InBatch(TLoad&& load) {
+        BeginBatch();
+        try {
+            auto result = load();
+            CommitBatch();
+            return result;
+        } catch (...) {
+            CommitBatch();
+            throw;
+        }
+    }
     std::int64_t Count();
     TSqliteDatabase& Database() { return FDatabase; }
 

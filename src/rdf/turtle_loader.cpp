@@ -42,9 +42,8 @@ void TTurtleLoader::Restart() {
 }
 
 std::int64_t TTurtleLoader::LoadStatements(std::int64_t limit) {
-    std::int64_t count = 0;
-    FTriples->BeginBatch();
-    try {
+    return FTriples->InBatch([&] {
+        std::int64_t count = 0;
         while (limit < 0 || count < limit) {
             const TTurtleStep step = FParser->ReadStatement();
             if (step == TTurtleStep::End) {
@@ -54,12 +53,8 @@ std::int64_t TTurtleLoader::LoadStatements(std::int64_t limit) {
                 ++count;
             }
         }
-    } catch (...) {
-        FTriples->CommitBatch();
-        throw;
-    }
-    FTriples->CommitBatch();
-    return count;
+        return count;
+    });
 }
 
 }  // namespace trivanta
