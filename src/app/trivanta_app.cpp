@@ -52,8 +52,7 @@ TDBConvertApp::TDBConvertApp(std::string executable, std::vector<std::string> ar
     : TConvertApp(std::move(executable), std::move(arguments)) {}
 
 TDBConvertApp::~TDBConvertApp() {
-    if (GetDestDBObjectFactory() != nullptr &&
-        trivanta::GetDestDBObjectFactory() == FDestDBObjectFactory.get()) {
+    if (trivanta::GetDestDBObjectFactory() == FDestDBObjectFactory.get()) {
         SetDestDBObjectFactory(nullptr);
     }
 }

@@ -35,7 +35,7 @@ bool TConvertTypeOptions::IsEqual(const TDataConvertModel& other) const {
            DestType == that.DestType && SourceStoreType == that.SourceStoreType;
 }
 
-std::string TConvertTypeOptions::GetDescription() {
+std::string TConvertTypeOptions::Describe() const {
     return "ConvertType: " + ConvertType + ", SourceType: " + SourceType +
            ", DestType: " + DestType + ", SourceStoreType: " + SourceStoreType;
 }
@@ -49,8 +49,7 @@ TSetKind TConvertTypeOptions::GetSetKind() const {
     if (source_is_set) {
         return dest_is_set ? TSetKind::NToN : TSetKind::NToOne;
     }
-    throw std::runtime_error("No set kind for ConvertTypeOptions: " +
-                             const_cast<TConvertTypeOptions*>(this)->GetDescription());
+    throw std::runtime_error("No set kind for ConvertTypeOptions: " + Describe());
 }
 
 std::string TConvertTypeOptions::GetItemNoun() const {

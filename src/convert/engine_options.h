@@ -20,7 +20,8 @@ class TConvertTypeOptions : public TDataConvertModel {
     void SaveToFile(TIniFile& file, const std::string& section) override;
     void LoadFromFile(const TIniFile& file, const std::string& section) override;
     bool IsEqual(const TDataConvertModel& other) const override;
-    std::string GetDescription() override;
+    std::string GetDescription() override { return Describe(); }
+    std::string Describe() const;
 
     // Raises for a combination of type keys that names no set kind.
     TSetKind GetSetKind() const;

@@ -105,10 +105,9 @@ std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOpt
         case TSetKind::NToN:
             break;
     }
-    auto description = convert_type;
     throw std::runtime_error(
         "TConvertSessionObjectFactory.NewSourceSetOptions Error ConvertTypeOptions: " +
-        description.GetDescription());
+        convert_type.Describe());
 }
 
 std::unique_ptr<TDestSetOptions> TConvertSessionObjectFactory::NewDestSetOptions(
@@ -116,10 +115,9 @@ std::unique_ptr<TDestSetOptions> TConvertSessionObjectFactory::NewDestSetOptions
     if (convert_type.GetSetKind() != TSetKind::NToN) {
         return std::make_unique<TDestSetOptions>(NewDestOptions(convert_type.DestType));
     }
-    auto description = convert_type;
     throw std::runtime_error(
         "TConvertSessionObjectFactory.NewDestSetOptions Error ConvertTypeOptions: " +
-        description.GetDescription());
+        convert_type.Describe());
 }
 
 std::unique_ptr<TItemMapOptions> TConvertSessionObjectFactory::NewItemMapOptions(
@@ -132,10 +130,9 @@ std::unique_ptr<TItemMapOptions> TConvertSessionObjectFactory::NewItemMapOptions
         case TSetKind::NToN:
             break;
     }
-    auto description = convert_type;
     throw std::runtime_error(
         "TConvertSessionObjectFactory.NewItemMapOptions Error ConvertTypeOptions: " +
-        description.GetDescription());
+        convert_type.Describe());
 }
 
 std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::CreateSession(

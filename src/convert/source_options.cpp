@@ -19,33 +19,13 @@ std::string JoinLines(const std::vector<std::string>& items) {
     return last == std::string::npos ? std::string() : text.substr(0, last + 1);
 }
 
-}  // namespace
-
+// Session-file lists ("1|3"): the whole text is trimmed, the pieces are not.
 std::vector<std::string> SplitSessionList(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const std::string trimmed = text.substr(first, text.find_last_not_of(" \t") - first + 1);
-    std::vector<std::string> items;
-    std::size_t start = 0;
-    while (true) {
-        const auto bar = trimmed.find('|', start);
-        items.push_back(trimmed.substr(start, bar - start));
-        if (bar == std::string::npos) {
-            return items;
-        }
-        start = bar + 1;
-    }
+    const std::string trimmed = Trim(text);
+    return trimmed.empty() ? std::vector<std::string>() : SplitText(trimmed, "|");
 }
 
-std::string JoinSessionList(const std::vector<std::string>& items) {
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        text += (i == 0 ? "" : "|") + items[i];
-    }
-    return text;
-}
+}  // namespace
 
 TSourceOptions::TSourceOptions() : FTableStruct(std::make_unique<TTableStruct>()) {}
 TSourceOptions::~TSourceOptions() = default;
@@ -55,8 +35,8 @@ void TSourceOptions::SaveToFile(TIniFile& file, const std::string& section) {
     for (const auto& index : SelectedIndexes) {
         one_based.push_back(std::to_string(StrToInt(index) + 1));
     }
-    file.WriteString(section, "Columns", JoinSessionList(one_based));
-    file.WriteString(section, "SelectedColumnNames", JoinSessionList(SelectedNames));
+    file.WriteString(section, "Columns", JoinText(one_based, "|"));
+    file.WriteString(section, "SelectedColumnNames", JoinText(SelectedNames, "|"));
     file.WriteBool(section, "MapColumns", MapColumns);
 }
 

@@ -78,8 +78,4 @@ class TSourceOptions : public TDataConvertModel {
     bool TakesAllColumnsInOrder();
 };
 
-// Splits a session-file list ("1|3") after trimming the whole text.
-std::vector<std::string> SplitSessionList(const std::string& text);
-std::string JoinSessionList(const std::vector<std::string>& items);
-
 }  // namespace trivanta

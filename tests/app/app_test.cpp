@@ -157,12 +157,7 @@ TEST(App, FolderSessionConvertsEveryFileIntoOneScriptAndMovesThem) {
     EXPECT_EQ(RunProgram("session=" + file + " logfile=" + dir.File("run.log")), 0);
     const std::string script = ReadFileBytes(dir.File("all.sql"));
     EXPECT_TRUE(script.starts_with("create table [dbo].[Statements] (")) << script;
-    std::size_t inserts = 0;
-    for (auto pos = script.find("insert into"); pos != std::string::npos;
-         pos = script.find("insert into", pos + 1)) {
-        ++inserts;
-    }
-    EXPECT_EQ(inserts, 35u);
+    EXPECT_EQ(testing::CountOccurrences(script, "insert into"), 35u);
     EXPECT_NE(ReadFileBytes(dir.File("run.log")).find("] Succeeded 4 files\r\n"),
               std::string::npos);
     EXPECT_TRUE(FileExists(dir.File("done/people.ttl")));

@@ -178,19 +178,9 @@ TEST(RecordLoop, OnlyTheFirstTwentyWriteErrorsAreDetailed) {
     TDebugHelper::Instance().ClearLog();
     rig.Run();
     const std::string log = TDebugHelper::Instance().GetLogText();
-    std::size_t details = 0;
-    for (std::size_t pos = log.find("DataWriter.Write  Row"); pos != std::string::npos;
-         pos = log.find("DataWriter.Write  Row", pos + 1)) {
-        ++details;
-    }
-    EXPECT_EQ(details, 20u);
-    EXPECT_NE(log.find("DataWriter.Write Error Count>20"), std::string::npos);
-    std::size_t error_lines = 0;
-    for (std::size_t pos = log.find("[error]\twrite refused"); pos != std::string::npos;
-         pos = log.find("[error]\twrite refused", pos + 1)) {
-        ++error_lines;
-    }
-    EXPECT_EQ(error_lines, 5u);
+    EXPECT_EQ(testing::CountOccurrences(log, "DataWriter.Write  Row"), 20u);
+    EXPECT_EQ(testing::CountOccurrences(log, "DataWriter.Write Error Count>20"), 1u);
+    EXPECT_EQ(testing::CountOccurrences(log, "[error]\twrite refused"), 5u);
 }
 
 TEST(RecordLoop, FailingAfterWorkFailsTheItemAndStillCloses) {

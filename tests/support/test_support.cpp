@@ -33,6 +33,15 @@ std::string TTempDir::Write(std::string_view name, std::string_view bytes) const
     return path;
 }
 
+std::size_t CountOccurrences(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (auto pos = text.find(part); pos != std::string_view::npos;
+         pos = text.find(part, pos + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 std::string SourceDir() {
     const char* dir = std::getenv("TRIVANTA_SOURCE_DIR");
     return dir != nullptr ? dir : TRIVANTA_SOURCE_DIR_DEFAULT;

@@ -26,6 +26,9 @@ class TTempDir {
     std::string FPath;
 };
 
+// How often `part` occurs in `text`.
+std::size_t CountOccurrences(std::string_view text, std::string_view part);
+
 // The project's source tree (for fixtures) and the W3C suites, which may be
 // absent; tests that need them skip themselves then.
 std::string SourceDir();
