@@ -1,0 +1,211 @@
+#include "automation/batch_options.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "automation/shell_quote.h"
+#include "mssql/logon_option.h"
+#include "platform/files.h"
+
+namespace trivanta {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+// The same file however it is named: a relative path, "..", a symbolic or
+// hard link.
+bool SamePath(const std::string& a, const std::string& b) {
+    std::error_code error;
+    if (fs::equivalent(a, b, error)) {
+        return true;
+    }
+    const fs::path canonical_a = fs::weakly_canonical(AbsolutePath(a), error);
+    const fs::path canonical_b = error ? fs::path() : fs::weakly_canonical(AbsolutePath(b), error);
+    return error ? AbsolutePath(a) == AbsolutePath(b) : canonical_a == canonical_b;
+}
+
+std::string SystemError(const std::string& path) {
+    return "Cannot write file \"" + path + "\": " + strerror(errno);
+}
+
+// Written beside the target and renamed over it, so an old script is never
+// left half replaced.
+void WriteExecutable(const std::string& path, std::string_view text) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        throw std::runtime_error(SystemError(path));
+    }
+    bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                   fchmod(fd, 0755) == 0;
+    written = close(fd) == 0 && written;
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+        const std::string message = SystemError(path);
+        unlink(temporary.c_str());
+        throw std::runtime_error(message);
+    }
+}
+
+// Files created while it lives are private to their owner.
+class TPrivateFileMask {
+  public:
+    TPrivateFileMask() : FOld(umask(077)) {}
+    ~TPrivateFileMask() { umask(FOld); }
+    TPrivateFileMask(const TPrivateFileMask&) = delete;
+    TPrivateFileMask& operator=(const TPrivateFileMask&) = delete;
+
+  private:
+    mode_t FOld;
+};
+
+std::string DBTypeCaption(const TLogonOption* logon, std::string_view role) {
+    return logon == nullptr ? std::string()
+                            : logon->GetDBTypeName() + " (" + std::string(role) + ")";
+}
+
+// The parameters are built with the mask in the password's place, so no
+// part of the password can show, whatever characters it holds.
+std::string MaskedOptionString(TLogonOption* logon) {
+    if (logon == nullptr) {
+        return {};
+    }
+    const std::string password = logon->Password();
+    logon->SetPassword("******");
+    std::string text;
+    try {
+        text = logon->GetCmdLineParams();
+    } catch (...) {
+        logon->SetPassword(password);
+        throw;
+    }
+    logon->SetPassword(password);
+    return text;
+}
+
+bool ValidateLogon(TLogonOption* logon, std::string& message) {
+    if (logon == nullptr || logon->Validate()) {
+        return true;
+    }
+    message = logon->ValidateMessage();
+    return false;
+}
+
+}  // namespace
+
+std::string BatchFileCreatedMessage(std::string_view batch_file) {
+    return "File " + std::string(batch_file) + " Created.";
+}
+
+std::string OwnExecutablePath() {
+    std::error_code error;
+    const fs::path path = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string("trivanta") : path.string();
+}
+
+TBatchOptions::TBatchOptions() : FProgramFile(OwnExecutablePath()) {}
+
+void TBatchOptions::ProposeForSession(const std::string& session_file) {
+    FSessionFile = session_file;
+    FLogFile = ChangeFileExt(session_file, ".log");
+    FBatchFile = ChangeFileExt(session_file, "." + std::string(kBatchFileExtension));
+}
+
+bool TBatchOptions::Fail(std::string message) {
+    FErrorMessage = std::move(message);
+    return false;
+}
+
+bool TBatchOptions::Validate() {
+    FErrorMessage.clear();
+    if (FSessionFile.empty()) {
+        return Fail("Please enter sessoin file name.");
+    }
+    if (FLogFile.empty()) {
+        return Fail("Please enter log file name.");
+    }
+    if (FBatchFile.empty()) {
+        return Fail("Please enter batch file name.");
+    }
+    // Writing the script or the log over the session would lose it.
+    if (SamePath(FBatchFile, FSessionFile)) {
+        return Fail("The batch file cannot be the session file.");
+    }
+    if (SamePath(FLogFile, FSessionFile)) {
+        return Fail("The log file cannot be the session file.");
+    }
+    if (SamePath(FLogFile, FBatchFile)) {
+        return Fail("The log file cannot be the batch file.");
+    }
+    if (!FileExists(FSessionFile)) {
+        return Fail("Session file \"" + FSessionFile + "\" does not exist.");
+    }
+    return true;
+}
+
+std::string TBatchOptions::ScriptText() const {
+    return "#!/bin/sh\nexec " + ShellQuote(FProgramFile) + " " +
+           ShellQuote(FKey + "=" + AbsolutePath(FSessionFile)) + " " +
+           ShellQuote("logfile=" + AbsolutePath(FLogFile)) + "\n";
+}
+
+void TBatchOptions::CreateBatchFile() {
+    WriteExecutable(FBatchFile, ScriptText());
+}
+
+bool TLogonBatchOptions::Validate() {
+    std::string message;
+    if (!ValidateLogon(FSourceLogon, message) || !ValidateLogon(FTargetLogon, message)) {
+        return Fail(message);
+    }
+    return TBatchOptions::Validate();
+}
+
+void TLogonBatchOptions::CreateBatchFile() {
+    bool holds_password = false;
+    {
+        const TPrivateFileMask mask;
+        for (const auto& [logon, section] :
+             {std::pair{FSourceLogon, "SourceDB"}, std::pair{FTargetLogon, "TargetDB"}}) {
+            if (logon != nullptr) {
+                logon->SaveToFile(SessionFile(), section);
+                holds_password = holds_password || !logon->Password().empty();
+            }
+        }
+    }
+    // Also when the save found nothing to change, an older copy may have
+    // been readable by others.
+    if (holds_password && chmod(SessionFile().c_str(), 0600) != 0) {
+        throw std::runtime_error(SystemError(SessionFile()));
+    }
+    TBatchOptions::CreateBatchFile();
+}
+
+std::string TLogonBatchOptions::GetSourceDBType() const {
+    return DBTypeCaption(FSourceLogon, "Source DB");
+}
+
+std::string TLogonBatchOptions::GetTargetDBType() const {
+    return DBTypeCaption(FTargetLogon, "Target DB");
+}
+
+std::string TLogonBatchOptions::GetSourceOptionString() const {
+    return MaskedOptionString(FSourceLogon);
+}
+
+std::string TLogonBatchOptions::GetTargetOptionString() const {
+    return MaskedOptionString(FTargetLogon);
+}
+
+}  // namespace trivanta

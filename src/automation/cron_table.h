@@ -1,0 +1,62 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "automation/job_trigger.h"
+
+// The text of a crontab with Trivanta's jobs in it. Each job is two lines:
+// a marker comment naming it, then its cron line, commented out while the
+// job is disabled:
+//
+//   # Trivanta job: Nightly orders
+//   30 2 * * * '/data/orders.sh'
+//
+// Only those pairs are read and changed; every other line keeps its bytes.
+namespace trivanta {
+
+inline constexpr std::string_view kJobMarker = "# Trivanta job: ";
+
+struct TScheduledJob {
+    std::string Name;
+    // The script the job runs. Empty when the crontab's command was written
+    // by hand in a form this program does not write; Command holds it then.
+    std::string Program;
+    std::string Command;
+    TJobTrigger Trigger;
+    bool Enabled = true;
+};
+
+class TCronTable {
+  public:
+    explicit TCronTable(std::string_view text);
+
+    std::vector<TScheduledJob> Jobs() const;
+    std::optional<TScheduledJob> FindJob(std::string_view name) const;
+
+    // Each raises std::runtime_error with a message for the user when the
+    // job is not valid, its name is taken, or no job has the name; the
+    // table is unchanged then.
+    void AddJob(const TScheduledJob& job);
+    void ChangeJob(std::string_view name, const TScheduledJob& job);
+    void SetJobEnabled(std::string_view name, bool enabled);
+    void DeleteJob(std::string_view name);
+
+    std::string Text() const;
+
+  private:
+    // Index of the marker line of the named job.
+    std::optional<std::size_t> FindMarker(std::string_view name) const;
+    std::size_t MarkerOf(std::string_view name) const;
+    void CheckNameFree(std::string_view name, std::optional<std::size_t> except) const;
+
+    std::vector<std::string> FLines;  // each with its line end, the last maybe without
+};
+
+// The two lines of a job; raises std::runtime_error when the job cannot be
+// written (no name, no script, a trigger cron cannot run).
+std::string JobLines(const TScheduledJob& job);
+
+}  // namespace trivanta
