@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "automation/batch_options.h"
@@ -54,6 +55,11 @@ struct TValidateCase {
     std::string session, log, batch;  // relative to a folder holding s.rif
     std::string message;
 };
+
+// Keeps test listings readable.
+void PrintTo(const TValidateCase& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class BatchValidate : public ::testing::TestWithParam<TValidateCase> {};
 

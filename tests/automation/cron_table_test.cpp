@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "automation/cron_table.h"
@@ -24,6 +25,11 @@ struct TScheduleCase {
     TJobTrigger trigger;
     std::string cron;
 };
+
+// Keeps test listings readable.
+void PrintTo(const TScheduleCase& value, std::ostream* out) {
+    *out << value.name;
+}
 
 TJobTrigger Weekly() {
     TJobTrigger trigger = Trigger(TTriggerKind::Weekly, 18, 5);
@@ -60,6 +66,11 @@ struct TRefusedCase {
     TJobTrigger trigger;
     std::string message;
 };
+
+// Keeps test listings readable.
+void PrintTo(const TRefusedCase& value, std::ostream* out) {
+    *out << value.name;
+}
 
 TJobTrigger With(TJobTrigger trigger, void (*change)(TJobTrigger&)) {
     change(trigger);
