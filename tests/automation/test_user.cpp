@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "automation/process.h"
 
@@ -17,19 +19,23 @@ std::string NewUserName() {
     return "trvtest" + std::to_string(getpid()) + "x" + std::to_string(counter++);
 }
 
-bool Succeeds(const std::vector<std::string>& command, std::string* errors = nullptr) {
+// Tests running side by side may hold the lock on the user files for a
+// moment; useradd and userdel then fail with exit code 1 or 10 and are
+// tried again.
+bool ChangeUsers(const std::vector<std::string>& command, std::string& errors) {
     try {
-        const TProcessResult result = RunProcess(command);
-        if (errors != nullptr) {
-            *errors = result.Errors;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            const TProcessResult result = RunProcess(command);
+            errors = result.Errors;
+            if (result.ExitCode != 1 && result.ExitCode != 10) {
+                return result.ExitCode == 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        return result.ExitCode == 0;
     } catch (const std::exception& error) {
-        if (errors != nullptr) {
-            *errors = error.what();
-        }
-        return false;
+        errors = error.what();
     }
+    return false;
 }
 
 }  // namespace
@@ -46,7 +52,7 @@ TThrowawayUser::TThrowawayUser() {
     }
     std::string errors;
     const std::string name = NewUserName();
-    if (!Succeeds({"useradd", "-M", "-d", home, "-s", "/bin/sh", name}, &errors)) {
+    if (!ChangeUsers({"useradd", "-M", "-d", home, "-s", "/bin/sh", name}, errors)) {
         FSkipReason = "useradd failed: " + errors;
         std::filesystem::remove_all(home);
         return;
@@ -58,8 +64,12 @@ TThrowawayUser::TThrowawayUser() {
 
 TThrowawayUser::~TThrowawayUser() {
     if (!FName.empty()) {
-        Succeeds({"crontab", "-u", FName, "-r"});
-        Succeeds({"userdel", FName});
+        std::string errors;
+        try {
+            RunProcess({"crontab", "-u", FName, "-r"});
+        } catch (const std::exception&) {
+        }
+        ChangeUsers({"userdel", FName}, errors);
     }
     if (!FHome.empty()) {
         std::error_code error;
