@@ -83,13 +83,14 @@ std::string CheckedName(std::string_view name) {
     return Trim(name);
 }
 
-}  // namespace
-
-std::string JobLines(const TScheduledJob& job) {
+// The marker line and the entry line of a job, each with its line end.
+std::pair<std::string, std::string> JobLines(const TScheduledJob& job) {
     const std::string name = CheckedName(job.Name);
     const std::string entry = CronSchedule(job.Trigger) + " " + CommandOf(job);
-    return std::string(kJobMarker) + name + "\n" + (job.Enabled ? "" : "#") + entry + "\n";
+    return {std::string(kJobMarker) + name + "\n", (job.Enabled ? "" : "#") + entry + "\n"};
 }
+
+}  // namespace
 
 TCronTable::TCronTable(std::string_view text) {
     std::size_t start = 0;
@@ -101,12 +102,12 @@ TCronTable::TCronTable(std::string_view text) {
     }
 }
 
-std::vector<TScheduledJob> TCronTable::Jobs() const {
-    std::vector<TScheduledJob> jobs;
+std::vector<TCronTable::TPlacedJob> TCronTable::PlacedJobs() const {
+    std::vector<TPlacedJob> jobs;
     for (std::size_t index = 0; index + 1 < FLines.size(); ++index) {
         if (FLines[index].starts_with(kJobMarker)) {
             if (auto job = ReadJob(FLines[index], FLines[index + 1])) {
-                jobs.push_back(std::move(*job));
+                jobs.push_back({index, std::move(*job)});
                 ++index;
             }
         }
@@ -114,20 +115,27 @@ std::vector<TScheduledJob> TCronTable::Jobs() const {
     return jobs;
 }
 
+std::vector<TScheduledJob> TCronTable::Jobs() const {
+    std::vector<TScheduledJob> jobs;
+    for (TPlacedJob& placed : PlacedJobs()) {
+        jobs.push_back(std::move(placed.Job));
+    }
+    return jobs;
+}
+
 std::optional<TScheduledJob> TCronTable::FindJob(std::string_view name) const {
-    const auto marker = FindMarker(name);
-    return marker ? ReadJob(FLines[*marker], FLines[*marker + 1]) : std::nullopt;
+    for (TPlacedJob& placed : PlacedJobs()) {
+        if (placed.Job.Name == Trim(name)) {
+            return std::move(placed.Job);
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::size_t> TCronTable::FindMarker(std::string_view name) const {
-    const std::string wanted = Trim(name);
-    for (std::size_t index = 0; index + 1 < FLines.size(); ++index) {
-        if (FLines[index].starts_with(kJobMarker)) {
-            const auto job = ReadJob(FLines[index], FLines[index + 1]);
-            if (job && job->Name == wanted) {
-                return index;
-            }
-            index += job ? 1 : 0;
+    for (const TPlacedJob& placed : PlacedJobs()) {
+        if (placed.Job.Name == Trim(name)) {
+            return placed.Marker;
         }
     }
     return std::nullopt;
@@ -149,32 +157,28 @@ void TCronTable::CheckNameFree(std::string_view name, std::optional<std::size_t>
 }
 
 void TCronTable::AddJob(const TScheduledJob& job) {
-    const std::string lines = JobLines(job);
+    auto [marker_line, entry_line] = JobLines(job);
     CheckNameFree(job.Name, std::nullopt);
-    // A last line without its line end (a comment; cron refuses such an
-    // entry) stays last and unchanged.
+    // A last line without its line end stays last and unchanged (cron
+    // allows that only for a comment), unless it is a job's entry.
     auto place = FLines.end();
     if (!FLines.empty() && !FLines.back().ends_with('\n')) {
-        const std::size_t last = FLines.size() - 1;
-        const bool is_job = last > 0 && FLines[last - 1].starts_with(kJobMarker) &&
-                            ReadJob(FLines[last - 1], FLines[last]);
-        if (is_job) {
+        const auto jobs = PlacedJobs();
+        if (!jobs.empty() && jobs.back().Marker + 2 == FLines.size()) {
             FLines.back() += '\n';
         } else {
             --place;
         }
     }
-    const auto split = lines.find('\n') + 1;
-    FLines.insert(place, {lines.substr(0, split), lines.substr(split)});
+    FLines.insert(place, {std::move(marker_line), std::move(entry_line)});
 }
 
 void TCronTable::ChangeJob(std::string_view name, const TScheduledJob& job) {
     const std::size_t marker = MarkerOf(name);
-    const std::string lines = JobLines(job);
+    auto [marker_line, entry_line] = JobLines(job);
     CheckNameFree(job.Name, marker);
-    const auto split = lines.find('\n') + 1;
-    FLines[marker] = lines.substr(0, split);
-    FLines[marker + 1] = lines.substr(split);
+    FLines[marker] = std::move(marker_line);
+    FLines[marker + 1] = std::move(entry_line);
 }
 
 void TCronTable::SetJobEnabled(std::string_view name, bool enabled) {

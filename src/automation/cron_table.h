@@ -47,6 +47,11 @@ class TCronTable {
     std::string Text() const;
 
   private:
+    struct TPlacedJob {
+        std::size_t Marker;  // index of the marker line; the entry follows it
+        TScheduledJob Job;
+    };
+    std::vector<TPlacedJob> PlacedJobs() const;
     // Index of the marker line of the named job.
     std::optional<std::size_t> FindMarker(std::string_view name) const;
     std::size_t MarkerOf(std::string_view name) const;
@@ -54,9 +59,5 @@ class TCronTable {
 
     std::vector<std::string> FLines;  // each with its line end, the last maybe without
 };
-
-// The two lines of a job; raises std::runtime_error when the job cannot be
-// written (no name, no script, a trigger cron cannot run).
-std::string JobLines(const TScheduledJob& job);
 
 }  // namespace trivanta
