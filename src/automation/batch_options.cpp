@@ -161,6 +161,10 @@ std::string TBatchOptions::ScriptText() const {
 }
 
 void TBatchOptions::CreateBatchFile() {
+    // Also for a caller that skipped Validate: the session must survive.
+    if (SamePath(FBatchFile, FSessionFile)) {
+        throw std::runtime_error("The batch file cannot be the session file.");
+    }
     WriteExecutable(FBatchFile, ScriptText());
 }
 

@@ -112,12 +112,15 @@ TEST(BatchOptions, WritesAnExecutableScriptWhateverTheFileMask) {
     EXPECT_EQ(ListFiles(dir.Path(), "*").size(), 2u) << "no temporary file is left";
 }
 
-TEST(BatchOptions, AScriptThatCannotBeWrittenRaisesTheReason) {
+TEST(BatchOptions, AScriptThatCannotBeWrittenOrWouldReplaceTheSessionRaises) {
     const testing::TTempDir dir;
     TBatchOptions options;
     options.ProposeForSession(dir.Write("s.rif", "[Load]\n"));
     options.SetBatchFile(dir.File("no/such/folder/s.sh"));
     EXPECT_THROW(options.CreateBatchFile(), std::runtime_error);
+    options.SetBatchFile(options.SessionFile());
+    EXPECT_THROW(options.CreateBatchFile(), std::runtime_error);
+    EXPECT_EQ(ReadFileBytes(options.SessionFile()), "[Load]\n");
 }
 
 TMsSqlDBLogonOption Logon(std::string password) {
