@@ -28,10 +28,15 @@ pid_t RunningCronPid() {
         return 0;
     }
     std::int64_t pid = 0;
-    return TryStrToInt64(ReadFileBytes(kCronPidFile), pid) && pid > 0 &&
-                   kill(static_cast<pid_t>(pid), 0) == 0
-               ? static_cast<pid_t>(pid)
-               : 0;
+    if (!TryStrToInt64(ReadFileBytes(kCronPidFile), pid) || pid <= 0) {
+        return 0;
+    }
+    // A stopped daemon may linger as a zombie until init reaps it.
+    const std::string stat_file = "/proc/" + std::to_string(pid) + "/stat";
+    const std::string stat = FileExists(stat_file) ? ReadFileBytes(stat_file) : std::string();
+    const auto state = stat.rfind(") ");
+    return state != std::string::npos && stat.substr(state + 2, 1) != "Z" ? static_cast<pid_t>(pid)
+                                                                          : 0;
 }
 
 // Starts the daemon when it is not running and stops it again afterwards,
@@ -39,7 +44,12 @@ pid_t RunningCronPid() {
 class TCronDaemon {
   public:
     TCronDaemon() {
-        if (RunningCronPid() == 0 && RunProcess({"cron"}).ExitCode == 0) {
+        if (RunningCronPid() != 0 || RunProcess({"cron"}).ExitCode != 0) {
+            return;
+        }
+        // The daemon writes its pid file a moment after it detaches.
+        for (int attempt = 0; attempt < 50 && FStartedPid == 0; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
             FStartedPid = RunningCronPid();
         }
     }
