@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/password_source.h"
 #include "app/trivanta_app.h"
 #include "app/usage.h"
 #include "platform/log.h"
@@ -10,6 +11,9 @@
 int main(int argc, char** argv) {
     using namespace trivanta;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // The copy is all the program needs: the process list shows no password
+    // from here on (it did for the moment between start and this line).
+    HidePasswordArguments(argc, argv);
     if (AnswerInfoArguments(arguments, std::cout)) {
         return 0;
     }

@@ -43,7 +43,7 @@ int TApp::Run() {
     InitDefaults();
     if (IsCommandLineMode()) {
         try {
-            return RunCommandLine() ? 0 : 1;
+            return RunCommandLine();
         } catch (const std::exception& error) {
             GlobalLog().Debug(error.what());
             return 1;

@@ -31,7 +31,8 @@ class TApp {
     // Runs the chosen mode to its end; the process exit code: 0 only when
     // what was asked succeeded.
     virtual int Run();
-    virtual bool RunCommandLine() { return false; }
+    // The exit code of a run without a window (see UsageText).
+    virtual int RunCommandLine() { return 1; }
     virtual int RunWindow() = 0;
     virtual std::string GetSystemInfo();
 

@@ -29,6 +29,14 @@ void TConsoleConvertOutputer::Output(const std::string& text) {
     }
 }
 
+// A terminal shows every output line already; elsewhere (a pipe, a
+// scheduled job) standard error gets the errors alone, one line each.
+void TConsoleConvertOutputer::Alert(const TRunError& error) {
+    if (!FToTerminal) {
+        std::fprintf(stderr, "%s\n", error.Line.c_str());
+    }
+}
+
 void TConsoleConvertOutputer::OnStart(TConvertStatus& status) {
     FStep = ProgressStep(status.TotalRows < 0 ? 1000000 : status.TotalRows);
 }

@@ -14,6 +14,7 @@ class TConsoleConvertOutputer : public TLogConvertOutputer {
   public:
     explicit TConsoleConvertOutputer(const std::string& log_file);
     void Output(const std::string& text) override;
+    void Alert(const TRunError& error) override;
 
   protected:
     void OnStart(TConvertStatus& status) override;

@@ -1,12 +1,16 @@
 #include "app/db_cmdline_processor.h"
 
+#include <iostream>
 #include <map>
 
+#include "app/password_source.h"
 #include "app/session_cmd_handler.h"
 #include "convert/session_file.h"
 #include "convert/session_object_factory.h"
+#include "convert/stop_request.h"
 #include "mssql/db_logon.h"
 #include "mssql/db_object_factory.h"
+#include "mssql/mssql_logon_option.h"
 #include "mssql/sql_executor.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
@@ -23,9 +27,6 @@ TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(
 
 bool TDBConvertCmdLineProcessor::DoExecute() {
     FSessionFile = GetValue("session");
-    if (!Logon()) {
-        return false;
-    }
     if (const std::string workspace = GetValue("workspace"); !workspace.empty()) {
         return RunWorkspace(workspace);
     }
@@ -35,10 +36,19 @@ bool TDBConvertCmdLineProcessor::DoExecute() {
     for (const auto& [name, target] : {std::pair{"source_sql", "source"},
                                        std::pair{"dest_sql", "dest"}, std::pair{"sql", "check"}}) {
         if (const std::string sql_file = GetValue(name); !sql_file.empty()) {
-            return ExecuteSqlFile(sql_file, target);
+            return Logon() && ExecuteSqlFile(sql_file, target);
         }
     }
     return true;
+}
+
+std::vector<std::string> TDBConvertCmdLineProcessor::KnownNames() const {
+    std::vector<std::string> names = {"logfile",  "session", "workspace",          "source_sql",
+                                      "dest_sql", "sql",     "mssql_password_file"};
+    for (std::string& name : TMsSqlDBLogonOption::CmdLineNames()) {
+        names.push_back(std::move(name));
+    }
+    return names;
 }
 
 bool TDBConvertCmdLineProcessor::HasLogonParams() const {
@@ -69,21 +79,16 @@ bool TDBConvertCmdLineProcessor::SessionRunsOffline() const {
            file.ReadBool(section, "SaveToSql", false);
 }
 
+// Each session logs on as it needs: with the command line's logon (once
+// for the whole run), its own "TargetDB" section, or not at all when it
+// writes a script.
 bool TDBConvertCmdLineProcessor::Logon() {
     if (FDestFactory == nullptr) {
         return true;
     }
     try {
         if (HasLogonParams()) {
-            std::map<std::string, std::string> params;
-            for (const auto& argument : Arguments()) {
-                const auto equals = argument.find('=');
-                if (equals != std::string::npos) {
-                    params[LowerCase(argument.substr(0, equals))] =
-                        Trim(argument.substr(equals + 1));
-                }
-            }
-            return FDestFactory->GetLogon().LogonByCmd(params);
+            return LogonByCmd();
         }
         if (SessionHasSection("TargetDB")) {
             return FDestFactory->GetLogon().LogonByIni(FSessionFile, "TargetDB");
@@ -92,18 +97,33 @@ bool TDBConvertCmdLineProcessor::Logon() {
             Log().Info("No database given: the script is made without one.");
             return true;
         }
-        Log().Error("Can not logon Target DB, no cmd params, no ini values.");
-        return false;
+        return Fail(RunFailed("Can not logon Target DB, no cmd params, no ini values."));
+    } catch (const TRunFailure& failure) {
+        return Fail(failure);
     } catch (const std::exception& error) {
-        Log().Error(error.what());
-        return false;
+        return Fail(RunFailed(error.what()));
     }
+}
+
+bool TDBConvertCmdLineProcessor::LogonByCmd() {
+    if (FLoggedOnByCmd) {
+        return true;
+    }
+    std::map<std::string, std::string> params;
+    for (const auto& argument : Arguments()) {
+        const auto equals = argument.find('=');
+        if (equals != std::string::npos) {
+            params[LowerCase(argument.substr(0, equals))] = Trim(argument.substr(equals + 1));
+        }
+    }
+    ResolvePassword(params, std::cin);
+    FLoggedOnByCmd = FDestFactory->GetLogon().LogonByCmd(params);
+    return FLoggedOnByCmd;
 }
 
 bool TDBConvertCmdLineProcessor::RunWorkspace(const std::string& workspace_file) {
     if (!FileExists(workspace_file)) {
-        Log().Error("workspace file: " + workspace_file + " not exists.");
-        return false;
+        return Fail(UsageError("workspace file: " + workspace_file + " not exists."));
     }
     Log().Info(workspace_file);
     bool all_succeeded = true;
@@ -114,28 +134,43 @@ bool TDBConvertCmdLineProcessor::RunWorkspace(const std::string& workspace_file)
     }
     // A session that fails does not keep the others from running.
     for (const auto& line : SplitText(text, "\n")) {
+        if (StopRequested()) {
+            break;
+        }
         FSessionFile = line;
         try {
             all_succeeded = RunSession() && all_succeeded;
+        } catch (const TRunFailure& failure) {
+            all_succeeded = Fail(failure);
         } catch (const std::exception& error) {
-            Log().Error(error.what());
-            all_succeeded = false;
+            all_succeeded = Fail(RunFailed(error.what()));
         }
     }
     return all_succeeded;
 }
 
 bool TDBConvertCmdLineProcessor::RunSession() {
-    if (!FileExists(FSessionFile)) {
-        Log().Error("session file: " + FSessionFile + " not exists.");
-        return false;
-    }
-    Log().Info(FSessionFile);
-    if (!FSessionFactory.IsSessionFile(FSessionFile)) {
-        Log().Error("invalid session file: " + FSessionFile);
+    if (!CheckSessionFile() || !Logon()) {
         return false;
     }
     return TConvertSessionCmdHandler(FSessionFactory).Run(FSessionFile, LogFileName());
+}
+
+// A session file must exist, carry a session extension and hold the "Load"
+// section with a convert type; anything else is named for what it is.
+bool TDBConvertCmdLineProcessor::CheckSessionFile() {
+    if (!FileExists(FSessionFile) || DirectoryExists(FSessionFile)) {
+        return Fail(UsageError("session file: " + FSessionFile + " not exists."));
+    }
+    Log().Info(FSessionFile);
+    if (!FSessionFactory.IsSessionFile(FSessionFile)) {
+        return Fail(UsageError("invalid session file: " + FSessionFile));
+    }
+    if (TIniFile(FSessionFile).ReadString("Load", "ConvertType").empty()) {
+        return Fail(UsageError("invalid session file: " + FSessionFile +
+                               ": it has no [Load] section with a ConvertType."));
+    }
+    return true;
 }
 
 bool TDBConvertCmdLineProcessor::ExecuteSqlFile(const std::string& sql_file,
@@ -143,8 +178,8 @@ bool TDBConvertCmdLineProcessor::ExecuteSqlFile(const std::string& sql_file,
     // This program has no source database: "source" finds none.
     TDBObjectFactory* database = target == "source" ? nullptr : FDestFactory;
     if (database == nullptr) {
-        Log().Error("can not execute sql file, check your parameter sql/source_sql/dest_sql.");
-        return false;
+        return Fail(
+            UsageError("can not execute sql file, check your parameter sql/source_sql/dest_sql."));
     }
     bool succeeded = true;
     Log().Info("start execute sql.");
@@ -154,8 +189,7 @@ bool TDBConvertCmdLineProcessor::ExecuteSqlFile(const std::string& sql_file,
         Log().Info(script);
         succeeded = executor.Execute(script);
     } catch (const std::exception& error) {
-        Log().Error(std::string("exception: ") + error.what());
-        succeeded = false;
+        succeeded = Fail(RunFailed(std::string("exception: ") + error.what()));
     }
     Log().Info("end execute sql.");
     return succeeded;

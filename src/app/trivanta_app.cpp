@@ -9,6 +9,7 @@
 #include "app/rdf_to_db_factory.h"
 #include "app/usage.h"
 #include "convert/convert_defaults.h"
+#include "convert/stop_request.h"
 #include "mssql/db_connection.h"
 #include "mssql/db_object_factory.h"
 #include "mssql/process_factories.h"
@@ -83,12 +84,20 @@ TDBConvertApp& TDBConvertApp::GetInstance() {
     return *app;
 }
 
-bool TDBConvertApp::RunCommandLine() {
+// A signal stops the run at the next row; the exit code then says which
+// signal it was, as a shell reports it (128 + the signal number).
+int TDBConvertApp::RunCommandLine() {
     // A session's download is fetched afresh on every command-line run.
     SetCommandLineRun(true);
+    InstallStopSignalHandlers();
     TDBConvertCmdLineProcessor processor(FArguments, GetSessionObjectFactory(),
                                          FDestDBObjectFactory.get());
-    return processor.Execute();
+    processor.Execute();
+    if (StopRequested()) {
+        TLog::GetLogger(TLog::kCmdLine).Info("Stopped");
+        return 128 + StopSignal();
+    }
+    return processor.ExitCode();
 }
 
 void SetWindowRunner(TWindowRunner runner) {

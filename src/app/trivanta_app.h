@@ -48,7 +48,7 @@ class TDBConvertApp : public TConvertApp {
     static TDBConvertApp& GetInstance();
 
     ~TDBConvertApp() override;
-    bool RunCommandLine() override;
+    int RunCommandLine() override;
     std::string GetSystemInfo() override;
     virtual void InitSourceDBType() { FSourceDBType.clear(); }
     virtual void InitDestDBType() { FDestDBType = "MsSql"; }

@@ -116,4 +116,10 @@ void TConvertItem::FinishSharedWriter() {
     FWriter->AfterWork();
 }
 
+void TConvertItem::AbandonSharedWriter() {
+    FSharedWriterStarted = false;
+    Trace("DataWriter.AbandonWork");
+    FWriter->AbandonWork();
+}
+
 }  // namespace trivanta

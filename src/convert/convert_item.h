@@ -38,6 +38,8 @@ class TConvertItem : public TRecordLoopItem {
     void ResetSharedWriter() { FSharedWriterStarted = false; }
     bool SharedWriterStarted() const { return FSharedWriterStarted; }
     void FinishSharedWriter();
+    // A stopped folder run ends the shared writer without committing it.
+    void AbandonSharedWriter();
 
   private:
     void PrepareWriter();

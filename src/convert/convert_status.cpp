@@ -4,6 +4,14 @@
 
 namespace trivanta {
 
+void TConvertStatus::Reset() {
+    ProcessedRows = 0;
+    ErrorRows = 0;
+    RowsRead = 0;
+    SkippedStatements = 0;
+    LastRunError.reset();
+}
+
 void TConvertStatus::Start() {
     ProcessedRows = 0;
     ErrorRows = 0;

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "convert/run_errors.h"
 
 namespace trivanta {
 
@@ -20,19 +23,30 @@ class TConvertStatus {
     std::int64_t TotalRows = 0;  // -1: unknown
     std::int64_t ProcessedRows = 0;
     std::int64_t ErrorRows = 0;
+    // Rows the source delivered to the loop, and statements it skipped as
+    // malformed (these never became rows): read = written + refused + skipped.
+    std::int64_t RowsRead = 0;
+    std::int64_t SkippedStatements = 0;
     double StartTick = 0;
     double EndTick = 0;
     std::string StopReason;
     std::string LastError;
+    // The one-line form of the latest error for standard error; empty when
+    // the error is reported elsewhere (a failed item, by the executor).
+    std::optional<TRunError> LastRunError;
     std::string SourceDesc;
     std::string DestDesc;
 
+    // Clears the counters of an item before its source is opened.
+    void Reset();
     void Start();
     void End();
     double Elapsed() const;
     // A run without errors that wrote another number of rows than announced
     // makes its count the total.
     void Settle();
+    // Failed rows and skipped statements: what ErrorsToAllow limits.
+    std::int64_t ErrorCount() const { return ErrorRows + SkippedStatements; }
     void Fire(const TEvent& event) {
         if (event) {
             event(*this);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace trivanta {
 
@@ -39,6 +40,13 @@ class TDataReader {
     virtual bool IsTotalRowsUnknown() { return false; }
     virtual std::string GetSourceDesc() = 0;
     virtual std::string GetBadFileName() = 0;
+
+    // Statements the source skipped as malformed since the last call: their
+    // number, and the texts ("file:line:column: ...") of those still kept.
+    virtual std::int64_t TakeSkippedStatements(std::vector<std::string>& /*texts*/) { return 0; }
+    // Raises, naming the source, when the open source yielded nothing at all:
+    // a file that is not RDF must not pass as an empty success.
+    virtual void CheckSourceHasData() {}
 
   protected:
     bool FHasFieldNames = false;

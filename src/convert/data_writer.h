@@ -25,6 +25,9 @@ class TDataWriter {
     virtual std::vector<std::string> GetFieldNames() = 0;
     virtual void BeforeWork() {}
     virtual void AfterWork() {}
+    // Ends a run that was stopped or failed instead of AfterWork: nothing
+    // may be committed or put in place as if the run had succeeded.
+    virtual void AbandonWork() {}
     virtual void BeginRecord() {}
     virtual void SetValue(int /*column*/, const std::string& /*value*/) {}
     virtual void Write() {}

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "convert/option_values.h"
 #include "platform/ini_file.h"
 
 namespace trivanta {
@@ -68,10 +69,39 @@ void TConvertRowsSelectOptions::SaveToFile(TIniFile& file, const std::string& se
     file.WriteInteger(section, "SkipRows", SkipRows);
 }
 
+namespace {
+
+// The numeric keys of an option object: key, field and default.
+template <class TOptions>
+struct TNumberKey {
+    std::string_view Key;
+    std::int64_t TOptions::*Field;
+    std::int64_t Default;
+};
+
+template <class TOptions, std::size_t N>
+void LoadNumbers(TOptions& options, const TNumberKey<TOptions> (&keys)[N], const TIniFile& file,
+                 const std::string& section) {
+    for (const auto& key : keys) {
+        options.*key.Field = ReadWholeNumber(file, section, key.Key, key.Default);
+    }
+}
+
+constexpr TNumberKey<TConvertRowsSelectOptions> kRowsNumbers[] = {
+    {"LoadRows", &TConvertRowsSelectOptions::LoadRows, 0},
+    {"SkipRows", &TConvertRowsSelectOptions::SkipRows, 0},
+};
+
+constexpr TNumberKey<TConvertMiscOptions> kMiscNumbers[] = {
+    {"ErrorsToAllow", &TConvertMiscOptions::ErrorsToAllow,
+     TConvertMiscOptions::kDefaultErrorsToAllow},
+};
+
+}  // namespace
+
 void TConvertRowsSelectOptions::LoadFromFile(const TIniFile& file, const std::string& section) {
     LoadRowsType = file.ReadString(section, "LoadRowsType");
-    LoadRows = file.ReadInteger(section, "LoadRows", 0);
-    SkipRows = file.ReadInteger(section, "SkipRows", 0);
+    LoadNumbers(*this, kRowsNumbers, file, section);
 }
 
 bool TConvertRowsSelectOptions::IsEqual(const TDataConvertModel& other) const {
@@ -90,7 +120,7 @@ void TConvertMiscOptions::SaveToFile(TIniFile& file, const std::string& section)
 }
 
 void TConvertMiscOptions::LoadFromFile(const TIniFile& file, const std::string& section) {
-    ErrorsToAllow = file.ReadInteger(section, "ErrorsToAllow", kDefaultErrorsToAllow);
+    LoadNumbers(*this, kMiscNumbers, file, section);
     LogFile = file.ReadString(section, "LogFile");
 }
 

@@ -31,6 +31,10 @@ class TFilterDataReader : public TDataReader {
     int GetColumnCount() override { return FInner.GetColumnCount(); }
     std::string GetSourceDesc() override { return FInner.GetSourceDesc(); }
     std::string GetBadFileName() override { return FInner.GetBadFileName(); }
+    std::int64_t TakeSkippedStatements(std::vector<std::string>& texts) override {
+        return FInner.TakeSkippedStatements(texts);
+    }
+    void CheckSourceHasData() override { FInner.CheckSourceHasData(); }
 
   protected:
     TDataReader& FInner;

@@ -6,6 +6,7 @@
 #include "convert/data_reader.h"
 #include "convert/data_writer.h"
 #include "convert/record_loop_item.h"
+#include "convert/stop_request.h"
 #include "platform/config.h"
 #include "platform/log.h"
 #include "platform/strings.h"
@@ -21,6 +22,12 @@ void Trace(const std::string& step) {
     GlobalLog().Debug(step);
 }
 
+// "From File: data.nt" names the source as data.nt in one-line errors.
+std::string SourceName(const std::string& source_desc) {
+    constexpr std::string_view kFromFile = "From File: ";
+    return source_desc.starts_with(kFromFile) ? source_desc.substr(kFromFile.size()) : source_desc;
+}
+
 }  // namespace
 
 void TGridDataConverter::Init() {
@@ -28,6 +35,8 @@ void TGridDataConverter::Init() {
     FReader = nullptr;
     FWriter = nullptr;
     FBadFile = nullptr;
+    FWriterStarted = false;
+    FWriterEnded = false;
     Trace("TGridDataConverter.Init ConvertItem.Prepare");
     FItem->Prepare();
     Trace("TGridDataConverter.Init DataReader");
@@ -41,12 +50,48 @@ void TGridDataConverter::Init() {
     FStatus.DestDesc = FWriter->GetDestDesc();
     Trace("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1");
     Trace("TGridDataConverter.Init DataReader.Open");
-    FReader->Open();
+    OpenReader();
     Trace("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
     FItem->DoAfterDataReaderOpen();
     Trace("TGridDataConverter.Init BadFileCreator.StartCreate");
     FBadFile->StartCreate();
     FColumnCount = FReader->GetColumnCount();
+}
+
+// The statements the parser skipped while the file was opened are the
+// item's errors, also when opening then fails; a source that yielded
+// nothing at all fails the item.
+void TGridDataConverter::OpenReader() {
+    try {
+        FReader->Open();
+    } catch (const std::exception&) {
+        TakeSkippedStatements();
+        throw;
+    }
+    TakeSkippedStatements();
+    FReader->CheckSourceHasData();
+}
+
+void TGridDataConverter::TakeSkippedStatements() {
+    FSkippedTexts.clear();
+    const std::int64_t skipped = FReader->TakeSkippedStatements(FSkippedTexts);
+    if (skipped == 0) {
+        return;
+    }
+    for (const std::string& text : FSkippedTexts) {
+        ++FStatus.SkippedStatements;
+        FStatus.LastError = text;
+        FStatus.LastRunError = StatementSkipped(text);
+        FStatus.Fire(FStatus.OnError);
+    }
+    // Beyond the kept texts only the number is known: one line says it.
+    if (const auto untold = skipped - static_cast<std::int64_t>(FSkippedTexts.size()); untold > 0) {
+        FStatus.SkippedStatements += untold;
+        FStatus.LastError = std::to_string(untold) + " more statements skipped in " +
+                            SourceName(FStatus.SourceDesc) + ".";
+        FStatus.LastRunError = StatementSkipped(FStatus.LastError);
+        FStatus.Fire(FStatus.OnError);
+    }
 }
 
 void TGridDataConverter::StartConvert() {
@@ -55,6 +100,7 @@ void TGridDataConverter::StartConvert() {
         if (!FItem->SkipsBeforeWork()) {
             Trace("TGridDataConverter.StartConvert DataWriter.BeforeWork");
             FWriter->BeforeWork();
+            FWriterStarted = true;
             FItem->WriterStarted();
         }
         Trace("TGridDataConverter.StartConvert DataReader.GotoIndex");
@@ -78,6 +124,7 @@ bool TGridDataConverter::HasNext() {
 }
 void TGridDataConverter::Next() {
     FReader->Next();
+    TakeSkippedStatements();
 }
 bool TGridDataConverter::IsTotalRowsUnknown() {
     return FReader->IsTotalRowsUnknown();
@@ -182,6 +229,8 @@ std::string TGridDataConverter::DescribeRowValues() {
 
 void TGridDataConverter::Notify(const std::string& text, const std::exception& error) {
     FStatus.LastError = text + "\r\n" + error.what();
+    FStatus.LastRunError =
+        RowRefused(SourceName(FStatus.SourceDesc), FReader->GetPosition(), error.what());
     FStatus.Fire(FStatus.OnError);
     if (FErrorLogCount < kMaxErrorLogLines) {
         GlobalLog().Error(error.what());
@@ -189,8 +238,12 @@ void TGridDataConverter::Notify(const std::string& text, const std::exception& e
     }
 }
 
-void TGridDataConverter::ReportFatal(const std::string& message) {
+// The executor reports the failed item on standard error; the record index
+// goes to the log only.
+void TGridDataConverter::ReportFatal(const std::string& message,
+                                     std::optional<TRunError> run_error) {
     FStatus.LastError = "On record index " + std::to_string(GetRecNo()) + ", " + message;
+    FStatus.LastRunError = std::move(run_error);
     FStatus.Fire(FStatus.OnError);
     GlobalLog().Error(message);
 }
@@ -210,8 +263,15 @@ void TGridDataConverter::AfterLoop() {
 }
 
 void TGridDataConverter::EndConvert() {
+    // A stopped run must not commit or put its output in place.
+    if (FStopped) {
+        AbandonWriter();
+        TIterativeConverter::EndConvert();
+        return;
+    }
     try {
         if (!FItem->SkipsAfterWork()) {
+            FWriterEnded = true;
             Trace("TGridDataConverter.EndConvert DataWriter.AfterWork");
             FWriter->AfterWork();
         }
@@ -223,12 +283,29 @@ void TGridDataConverter::EndConvert() {
         throw std::runtime_error(error.what());
     }
     if (FBadFile->HasContent()) {
-        ReportFatal("Please see the Bad File: " + FBadFile->GetFileName() + ".");
+        const std::string notice = "Please see the Bad File: " + FBadFile->GetFileName() + ".";
+        ReportFatal(notice, TRunError{TRunErrorKind::RowRefused, notice});
     }
     TIterativeConverter::EndConvert();
 }
 
+// A writer this item started and never ended (a failure, a stop) is
+// abandoned, so no half-written output passes for a finished one.
+void TGridDataConverter::AbandonWriter() {
+    if (FWriter == nullptr || !FWriterStarted || FWriterEnded || FItem->SkipsAfterWork()) {
+        return;
+    }
+    FWriterEnded = true;
+    Trace("TGridDataConverter DataWriter.AbandonWork");
+    FWriter->AbandonWork();
+}
+
 void TGridDataConverter::Finish() {
+    try {
+        AbandonWriter();
+    } catch (const std::exception& error) {
+        GlobalLog().Error(error.what());
+    }
     if (FBadFile != nullptr) {
         FBadFile->Finish();
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "convert/iterative_converter.h"
 
@@ -34,6 +36,9 @@ class TGridDataConverter : public TIterativeConverter {
     std::int64_t GetRecNo() override;
 
   private:
+    void OpenReader();
+    void TakeSkippedStatements();
+    void AbandonWriter();
     bool ReadAndSetValues();
     void OnReadError(int column, const std::exception& error);
     void OnValueError(int column, const std::string& value, const std::exception& error);
@@ -42,13 +47,16 @@ class TGridDataConverter : public TIterativeConverter {
     void LogWriteErrorDetail(const std::exception& error);
     std::string DescribeRowValues();
     void Notify(const std::string& text, const std::exception& error);
-    void ReportFatal(const std::string& message);
+    void ReportFatal(const std::string& message, std::optional<TRunError> run_error = {});
 
     TRecordLoopItem* FItem = nullptr;
     int FColumnCount = 0;
     TDataReader* FReader = nullptr;
     TDataWriter* FWriter = nullptr;
     TBadFileCreator* FBadFile = nullptr;
+    bool FWriterStarted = false;
+    bool FWriterEnded = false;
+    std::vector<std::string> FSkippedTexts;
 };
 
 }  // namespace trivanta

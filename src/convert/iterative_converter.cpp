@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <exception>
 
+#include "convert/stop_request.h"
 #include "platform/log.h"
 
 namespace trivanta {
 
 bool TIterativeConverter::Execute() {
     std::exception_ptr failure;
+    FStatus.Reset();
     try {
         Init();
         if (!SkipEmptySource()) {
@@ -44,6 +46,7 @@ void TIterativeConverter::RunLoop() {
     FStep = "HasNext";
     while (HasNext() && !ShouldStop()) {
         FStep = "ConvertOneRecord";
+        ++FStatus.RowsRead;
         ConvertOneRecord();
         FStep = "DoAfterConvertSome";
         UpdateProgress(false);
@@ -56,10 +59,14 @@ void TIterativeConverter::RunLoop() {
 }
 
 bool TIterativeConverter::ShouldStop() {
+    if (StopRequested()) {
+        FStopped = true;
+    }
     if (FStopped) {
         return true;
     }
-    if (FMaxErrorCount > 0 && FStatus.ErrorRows > FMaxErrorCount) {
+    // Skipped statements are lost data as much as refused rows are.
+    if (FMaxErrorCount > 0 && FStatus.ErrorCount() > FMaxErrorCount) {
         FStatus.StopReason =
             "Maxinum error count (" + std::to_string(FMaxErrorCount) + ") exceeded. ";
         GlobalLog().Info(FStatus.StopReason);

@@ -23,6 +23,9 @@ void TConvertOutputer::Attach(TConvertStatus& status) {
 
 void TLogConvertOutputer::OnError(TConvertStatus& status) {
     Output(status.LastError);
+    if (status.LastRunError) {
+        Alert(*status.LastRunError);
+    }
 }
 
 void TLogConvertOutputer::OnStop(TConvertStatus& status) {
@@ -39,6 +42,9 @@ void TLogConvertOutputer::OnEnd(TConvertStatus& status) {
         FormatElapsedTime(static_cast<std::int64_t>(status.EndTick - status.StartTick), true);
     if (status.ErrorRows > 0) {
         line += ".  " + std::to_string(status.ErrorRows) + " rows can not convert.";
+    }
+    if (status.SkippedStatements > 0) {
+        line += ".  " + std::to_string(status.SkippedStatements) + " statements skipped.";
     }
     Output(line);
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "convert/run_errors.h"
+
 namespace trivanta {
 
 class TConvertStatus;
@@ -14,6 +16,10 @@ class TOutputer {
     virtual void Clear() {}
     // Appends "[<time>] <text>" to the log file, when one is set.
     virtual void Output(const std::string& text);
+    // An error the user must see even without a log file, as one line; the
+    // log has it through Output already. The command line prints it on
+    // standard error; the default shows nothing more.
+    virtual void Alert(const TRunError& /*error*/) {}
     void SetLogFileName(const std::string& name) { FLogFileName = name; }
     const std::string& LogFileName() const { return FLogFileName; }
 

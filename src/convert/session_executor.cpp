@@ -4,6 +4,7 @@
 
 #include "convert/convert_session.h"
 #include "convert/outputers.h"
+#include "convert/stop_request.h"
 #include "platform/log.h"
 #include "platform/strings.h"
 
@@ -22,10 +23,12 @@ bool TConvertSessionExecutor::Execute() {
             FBatchOutputer->SetItemCount(FItemCount);
         }
         FOutputer->Attach(FConverter.Status());
+        FSession->SourceSet().CheckBeforeRun();
         RunItems();
         FRunCompleted = true;
     } catch (const std::exception& error) {
         FOutputer->Output(error.what());
+        FOutputer->Alert(RunFailed(error.what()));
         GlobalLog().Error(std::string("In TConvertSessionExecutor.Execute, ") + error.what());
         result = false;
     }
@@ -44,13 +47,14 @@ void TConvertSessionExecutor::Stop() {
 void TConvertSessionExecutor::RunItems() {
     const std::string noun = FSession->ConvertType().GetItemNoun();
     FTotalRecords = 0;
+    FTotals = {};
     FFailedItems.clear();
     FSucceededFiles.clear();
     OutputAndLog("Start Convert");
     FSession->GetConvertItem().ResetSharedWriter();
-    FWriterFailed = false;
+    FFinishFailed = false;
     int converted_items = 0;
-    for (int index = 0; index < FItemCount && !FStopped; ++index) {
+    for (int index = 0; index < FItemCount && !FStopped && !StopRequested(); ++index) {
         ++converted_items;
         std::string item_name;
         if (!ConfigItem(index, item_name)) {
@@ -67,7 +71,8 @@ void TConvertSessionExecutor::RunItems() {
         }
         const TConvertStatus& status = FConverter.Status();
         FTotalRecords += status.ProcessedRows;
-        const bool partly = FConverter.IsStopped() || status.ErrorRows > 0;
+        AddToTotals(status);
+        const bool partly = FConverter.IsStopped() || status.ErrorCount() > 0;
         if (partly) {
             FFailedItems.push_back(item_name);
         } else {
@@ -77,7 +82,12 @@ void TConvertSessionExecutor::RunItems() {
     }
     FinishSharedWriter();
     FStopped = false;
+    if (StopRequested()) {
+        OutputAndLog("Stopped");
+        FOutputer->Alert(RunFailed("Stopped"));
+    }
     OutputAndLog("Total Convert Records: " + std::to_string(FTotalRecords));
+    OutputTotals();
     OutputAndLog("End Convert");
     if (FItemCount > 1) {
         OutputSummary(converted_items, noun);
@@ -85,7 +95,20 @@ void TConvertSessionExecutor::RunItems() {
     if (FBatchOutputer != nullptr) {
         FBatchOutputer->SetTotalRecords(FTotalRecords);
     }
-    FSession->SourceSet().AfterRun(FSucceededFiles);
+    MoveSucceededFiles();
+}
+
+// Files left in place by a failed move would be converted again by the next
+// run: that is a failure of this one.
+void TConvertSessionExecutor::MoveSucceededFiles() {
+    try {
+        FSession->SourceSet().AfterRun(FSucceededFiles);
+    } catch (const std::exception& error) {
+        FFinishFailed = true;
+        FOutputer->Output(error.what());
+        FOutputer->Alert(RunFailed(error.what()));
+        GlobalLog().Error(error.what());
+    }
 }
 
 // A folder run's writer is ended once, after the last item that ran,
@@ -97,11 +120,17 @@ void TConvertSessionExecutor::FinishSharedWriter() {
         return;
     }
     try {
+        if (FConverter.IsStopped() || StopRequested()) {
+            FFinishFailed = true;
+            FSucceededFiles.clear();
+            item.AbandonSharedWriter();
+            return;
+        }
         item.FinishSharedWriter();
     } catch (const std::exception& error) {
-        FWriterFailed = true;
+        FFinishFailed = true;
         FSucceededFiles.clear();
-        ReportFailure("DataWriter.AfterWork", error.what());
+        ReportFailure("DataWriter.AfterWork", error.what(), FSession->GetDestItemName());
     }
 }
 
@@ -112,10 +141,11 @@ bool TConvertSessionExecutor::ConfigItem(int index, std::string& item_name) {
         item_name = FSession->GetSourceOptions().GetSourceName();
         return true;
     } catch (const std::exception& error) {
-        ReportFailure("ConvertSession.ConfigOne(" + std::to_string(index) + ")", error.what());
         if (item_name.empty()) {
             item_name = "Item on index: " + std::to_string(index);
         }
+        ReportFailure("ConvertSession.ConfigOne(" + std::to_string(index) + ")", error.what(),
+                      item_name);
         FFailedItems.push_back(item_name);
         return false;
     }
@@ -133,13 +163,15 @@ bool TConvertSessionExecutor::ConvertItem(const std::string& item_name) {
         std::snprintf(line, sizeof line, "MaybeExceptReason: %s , DataIndex: %lld. ",
                       reason.c_str(), static_cast<long long>(FConverter.RecordsDone()));
         GlobalLog().Debug(line);
-        ReportFailure("GridDataConverter.Execute", error.what());
+        ReportFailure("GridDataConverter.Execute", error.what(), item_name);
         FFailedItems.push_back(item_name);
         return false;
     }
 }
 
-void TConvertSessionExecutor::ReportFailure(const std::string& place, const std::string& message) {
+void TConvertSessionExecutor::ReportFailure(const std::string& place, const std::string& message,
+                                            const std::string& item_name) {
+    FOutputer->Alert(ItemFailed(item_name, message));
     FOutputer->Output("Convert Failed");
     FOutputer->Output("ConvertSessionExecutor.Convert " + place + " Exception");
     FOutputer->Output(message);
@@ -160,6 +192,27 @@ void TConvertSessionExecutor::ReportItemResult(const std::string& result) {
         FBatchOutputer->SetItemRows(FConverter.Status().ProcessedRows);
     }
     FBatchOutputer->SetItemDest(FSession->GetDestItemName());
+}
+
+// Only items that ran to their end count: their rows add up.
+void TConvertSessionExecutor::AddToTotals(const TConvertStatus& status) {
+    FTotals.RowsRead += status.RowsRead + status.SkippedStatements;
+    FTotals.RowsWritten += status.ProcessedRows;
+    FTotals.RowsRefused += status.ErrorRows;
+    FTotals.StatementsSkipped += status.SkippedStatements;
+}
+
+// Rows read count the skipped statements too, so that read = written +
+// refused + skipped; a run that lost anything says so on standard error.
+void TConvertSessionExecutor::OutputTotals() {
+    const std::string line = "Rows read: " + std::to_string(FTotals.RowsRead) +
+                             ", written: " + std::to_string(FTotals.RowsWritten) +
+                             ", refused: " + std::to_string(FTotals.RowsRefused) +
+                             ", statements skipped: " + std::to_string(FTotals.StatementsSkipped);
+    OutputAndLog(line);
+    if (FTotals.RowsRefused + FTotals.StatementsSkipped > 0 || !FFailedItems.empty()) {
+        FOutputer->Alert(RunFailed(line));
+    }
 }
 
 void TConvertSessionExecutor::OutputAndLog(const std::string& text) {

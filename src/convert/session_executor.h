@@ -29,8 +29,16 @@ class TConvertSessionExecutor {
 
     // Whether every item of the last run converted without a failed row.
     bool AllItemsSucceeded() const {
-        return FRunCompleted && FFailedItems.empty() && !FWriterFailed;
+        return FRunCompleted && FFailedItems.empty() && !FFinishFailed;
     }
+    // The rows of the last run's items that ran to their end.
+    struct TTotals {
+        std::int64_t RowsRead = 0;  // rows delivered plus statements skipped
+        std::int64_t RowsWritten = 0;
+        std::int64_t RowsRefused = 0;
+        std::int64_t StatementsSkipped = 0;
+    };
+    const TTotals& Totals() const { return FTotals; }
     std::int64_t TotalRecords() const { return FTotalRecords; }
     TGridDataConverter& Converter() { return FConverter; }
 
@@ -44,7 +52,11 @@ class TConvertSessionExecutor {
     bool ConfigItem(int index, std::string& item_name);
     void FinishSharedWriter();
     bool ConvertItem(const std::string& item_name);
-    void ReportFailure(const std::string& place, const std::string& message);
+    void ReportFailure(const std::string& place, const std::string& message,
+                       const std::string& item_name);
+    void AddToTotals(const TConvertStatus& status);
+    void OutputTotals();
+    void MoveSucceededFiles();
     void ReportItemResult(const std::string& result);
     void OutputAndLog(const std::string& text);
     void OutputSummary(int converted_items, const std::string& noun);
@@ -56,8 +68,9 @@ class TConvertSessionExecutor {
     int FItemCount = 0;
     bool FStopped = false;
     bool FRunCompleted = false;
-    bool FWriterFailed = false;
+    bool FFinishFailed = false;
     std::int64_t FTotalRecords = 0;
+    TTotals FTotals;
     std::vector<std::string> FFailedItems;
     std::vector<std::string> FSucceededFiles;
 };

@@ -22,6 +22,9 @@ class TSetChoiceOptions : public TDataConvertModel {
         item.SetSourceFile(GetItemFile(index));
     }
     virtual void AfterRun(const std::vector<std::string>& /*succeeded_files*/) {}
+    // Raises when the choice cannot be run as it stands (a folder that is
+    // not there, nowhere to move converted files to).
+    virtual void CheckBeforeRun() {}
 };
 
 // The source side of a session: one source, or one source per item.
@@ -41,6 +44,7 @@ class TSourceSetOptions : public TDataConvertModel {
     virtual void PositionOnItem(int /*index*/) {}
     // Hands over the files of the items that converted without failure.
     virtual void AfterRun(const std::vector<std::string>& /*succeeded_files*/) {}
+    virtual void CheckBeforeRun() {}
 
   protected:
     std::unique_ptr<TSourceOptions> FSource;
@@ -69,6 +73,7 @@ class TNItemSourceSetOptions : public TSourceSetOptions {
     int GetItemCount() override { return FChoice->GetItemCount(); }
     void PositionOnItem(int index) override;
     void AfterRun(const std::vector<std::string>& succeeded_files) override;
+    void CheckBeforeRun() override { FChoice->CheckBeforeRun(); }
     TSetChoiceOptions& GetChoiceOptions() { return *FChoice; }
 
   private:

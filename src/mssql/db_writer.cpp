@@ -124,6 +124,17 @@ void TUniDBWriter::AfterWork() {
     }
 }
 
+// A stopped run keeps what earlier commits stored and drops the rows of the
+// open transaction.
+void TUniDBWriter::AbandonWork() {
+    TDBConnection* connection = FQuery ? FQuery->Connection() : nullptr;
+    if (FExecutor && connection != nullptr && connection->InTransaction()) {
+        connection->Rollback();
+    }
+    FExecutor.reset();
+    AfterExecutorEnd();
+}
+
 void TUniDBWriter::BeginRecord() {
     Executor().BeginRecord(FRecordIndex);
 }

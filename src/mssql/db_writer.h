@@ -49,6 +49,7 @@ class TUniDBWriter : public TDBWriter {
 
     void BeforeWork() override;
     void AfterWork() override;
+    void AbandonWork() override;
     void BeginRecord() override;
     void SetValue(int column, const std::string& value) override;
     void Write() override;

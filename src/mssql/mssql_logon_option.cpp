@@ -128,6 +128,15 @@ void TMsSqlDBLogonOption::ReadFromCmdLine(const TCmdLineParams& params) {
     }
 }
 
+std::vector<std::string> TMsSqlDBLogonOption::CmdLineNames() {
+    std::vector<std::string> names = {"mssql_password", "password"};
+    for (const TKey& key : Keys()) {
+        names.emplace_back(key.long_param);
+        names.emplace_back(key.short_param);
+    }
+    return names;
+}
+
 std::string TMsSqlDBLogonOption::GetCmdLineParams() const {
     std::string text = " mssql_username=\"" + FUsername + "\" mssql_password=\"" + FPassword +
                        "\" mssql_server=\"" + FServer + "\" mssql_port=\"" + FPort +
@@ -166,7 +175,10 @@ void TMsSqlDBLogonOption::ApplyToConnection(TDBConnection& connection) const {
     settings.Server = FServer;
     settings.Port = PortNumber(FPort, kDefaultMsSqlPort);
     settings.Database = FDatabase;
-    const bool server_auth = IsSqlServerAuthentication(FAuthentication);
+    // A user name given without an authentication means a SQL Server login:
+    // Windows authentication would ignore the name and password given.
+    const bool server_auth = IsSqlServerAuthentication(FAuthentication) ||
+                             (Trim(FAuthentication).empty() && !FUsername.empty());
     settings.SpecificOptions["Authentication"] = server_auth ? kAuthServer : kAuthWindows;
     settings.Username = server_auth ? FUsername : std::string();
     settings.Password = server_auth ? FPassword : std::string();

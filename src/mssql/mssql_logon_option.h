@@ -39,6 +39,8 @@ class TMsSqlDBLogonOption : public TDBLogonOption {
     bool Validate() override;
     std::string GetDBTypeName() const override { return "SQL Server"; }
     void ReadFromCmdLine(const TCmdLineParams& params) override;
+    // Every command-line name the logon reads, long and short forms.
+    static std::vector<std::string> CmdLineNames();
     std::string GetCmdLineParams() const override;
     std::string GetDescription() const override;
 

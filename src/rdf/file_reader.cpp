@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "convert/run_errors.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "rdf/data_modes.h"
@@ -81,6 +82,10 @@ void TRdfReader::Open() {
     Close();
     LogFileOnce();
     FFileStruct = TRdfFileStructCache::Get(FFileName);
+    // Errors of the whole file are handed on from its first statement, also
+    // when an earlier reader of the cached structure took them.
+    FErrorPass = -1;
+    FErrorsTaken = 0;
     // Any mode other than "Relational" reads statements as S-P-O rows.
     const bool relational = DataMode == kDataModeRelational;
     FFileStruct->SetDataMode(relational ? kDataModeRelational : kDataModeSpo);
@@ -129,6 +134,33 @@ void TRdfReader::Next() {
 
 bool TRdfReader::IsTotalRowsUnknown() {
     return FFileStruct && FFileStruct->IsTotalUnknown();
+}
+
+std::int64_t TRdfReader::TakeSkippedStatements(std::vector<std::string>& texts) {
+    TRdfLoader* loader = FFileStruct ? FFileStruct->Loader() : nullptr;
+    if (loader == nullptr) {
+        return 0;
+    }
+    const TParseErrorLog& errors = loader->ParseErrors();
+    if (errors.Pass() != FErrorPass) {
+        FErrorPass = errors.Pass();
+        FErrorsTaken = 0;
+    }
+    const std::int64_t skipped = errors.Count() - FErrorsTaken;
+    for (auto index = static_cast<std::size_t>(FErrorsTaken); index < errors.Texts().size();
+         ++index) {
+        texts.push_back(errors.Texts()[index]);
+    }
+    FErrorsTaken = errors.Count();
+    return skipped;
+}
+
+// Each statement is a row in S-P-O mode; Relational rows may be none while
+// the file has statements, so the triple table decides there.
+void TRdfReader::CheckSourceHasData() {
+    if (FFileStruct && !FFileStruct->HasRecord() && FFileStruct->Triples().Count() == 0) {
+        throw NoStatementsError(FFileName);
+    }
 }
 
 std::string TRdfReader::GetRowValue(int column) {

@@ -66,6 +66,9 @@ class TRdfReader : public TFileReader {
     // True whenever the total is the loader's estimate, so the record loop
     // never stops before the last row.
     bool IsTotalRowsUnknown() override;
+    std::int64_t TakeSkippedStatements(std::vector<std::string>& texts) override;
+    // Raises "No RDF statements in file: " when the file gave none.
+    void CheckSourceHasData() override;
 
     std::string DataMode;
     std::string ClassType;
@@ -80,6 +83,9 @@ class TRdfReader : public TFileReader {
     std::shared_ptr<TRdfFileStruct> FFileStruct;
     std::vector<std::string> FValues;
     std::int64_t FRecordCount = 0;
+    // How far the loader's parse errors have been handed on, in which pass.
+    std::int64_t FErrorPass = -1;
+    std::int64_t FErrorsTaken = 0;
 };
 
 }  // namespace trivanta

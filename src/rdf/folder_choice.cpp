@@ -13,9 +13,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "convert/option_values.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/log.h"
+#include "platform/strings.h"
 #include "rdf/rdf_source_options.h"
 
 namespace trivanta {
@@ -150,13 +152,13 @@ void TFolderChoiceOptions::SaveToFile(TIniFile& file, const std::string& section
 
 void TFolderChoiceOptions::LoadFromFile(const TIniFile& file, const std::string& section) {
     DataFolder = file.ReadString(section, "DataFolder");
-    Recursive = file.ReadBool(section, "Recursive", false);
+    Recursive = ReadFlag(file, section, "Recursive", false);
     Filter = file.ReadString(section, "Filter");
     if (Filter.empty()) {
         const std::string ext = file.ReadString(section, "Ext");
         Filter = ext.empty() || ext == "all" ? "*.*" : "*." + ext;
     }
-    MoveFiles = file.ReadBool(section, "MoveFiles", false);
+    MoveFiles = ReadFlag(file, section, "MoveFiles", false);
     MoveToFolder = file.ReadString(section, "MoveToFolder");
     Refresh();
 }
@@ -225,27 +227,44 @@ void TFolderChoiceOptions::ApplyToItem(TSourceOptions& item, int index) {
     item.SetSourceFile(FScanner.Files().at(static_cast<std::size_t>(index)));
 }
 
+void TFolderChoiceOptions::CheckBeforeRun() {
+    if (Trim(DataFolder).empty()) {
+        throw std::runtime_error("Please select data folder.");
+    }
+    if (!DirectoryExists(DataFolder)) {
+        throw std::runtime_error("The Data Folder \"" + DataFolder + "\" not exists.");
+    }
+    if (!MoveFiles) {
+        return;
+    }
+    if (Trim(MoveToFolder).empty()) {
+        throw std::runtime_error("Please select Move To Folder.");
+    }
+    if (!DirectoryExists(MoveToFolder)) {
+        throw std::runtime_error("The Move To Folder \"" + MoveToFolder + "\" not exists.");
+    }
+    if (SameFolder(MoveToFolder, DataFolder)) {
+        throw std::runtime_error("The Move To Folder can not same to Data Folder.");
+    }
+}
+
 void TFolderChoiceOptions::AfterRun(const std::vector<std::string>& succeeded_files) {
     if (!MoveFiles || succeeded_files.empty()) {
         return;
     }
-    if (MoveToFolder.empty()) {
-        GlobalLog().Warn("Move To Folder is empty: the converted files stay in " + DataFolder);
-        return;
-    }
-    if (SameFolder(MoveToFolder, DataFolder)) {
-        GlobalLog().Warn(
-            "The Move To Folder can not same to Data Folder: the converted files stay");
-        return;
-    }
+    CheckBeforeRun();
+    std::string failures;
     for (const std::string& file : succeeded_files) {
         try {
             const std::string target = MoveFileIntoFolder(file, MoveToFolder);
             GlobalLog().Debug("Move file " + file + " to " + target);
         } catch (const std::exception& error) {
-            GlobalLog().Warn("Can not move file " + file + " to " + MoveToFolder + ": " +
-                             error.what());
+            failures += (failures.empty() ? "" : "; ") + std::string("Can not move file ") + file +
+                        " to " + MoveToFolder + ": " + error.what();
         }
+    }
+    if (!failures.empty()) {
+        throw std::runtime_error(failures);
     }
 }
 

@@ -56,7 +56,11 @@ class TFolderChoiceOptions : public TSetChoiceOptions {
     int GetItemCount() override { return FScanner.FileCount(); }
     std::string GetItemFile(int index) override;
     // Moves the converted files when asked to.
+    // Raises, naming the file, when a converted file could not be moved:
+    // it would be converted again by the next run.
     void AfterRun(const std::vector<std::string>& succeeded_files) override;
+    // The folder page's checks, for runs that never showed the page.
+    void CheckBeforeRun() override;
 
     std::string ToItemName(const std::string& path) const;
     std::string ToPath(const std::string& item_name) const;

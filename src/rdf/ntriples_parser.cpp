@@ -7,6 +7,7 @@
 #include "platform/text_encoding.h"
 #include "rdf/iri_resolver.h"
 #include "rdf/pn_chars.h"
+#include "rdf/rdf_loader.h"
 #include "rdf/text_reader.h"
 
 namespace trivanta {
@@ -39,7 +40,9 @@ std::string TParseError::ToString() const {
 }
 
 void TStatementSink::AddError(const TParseError& error) {
-    GlobalLog().Warn(error.ToString());
+    if (!TParseErrorScope::Report(error)) {
+        GlobalLog().Warn(error.ToString());
+    }
 }
 
 TLineResult TNTriplesParser::ParseLine(std::string_view line, std::int64_t line_no,

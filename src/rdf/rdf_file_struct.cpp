@@ -48,6 +48,7 @@ void TRdfFileStruct::LoadFile(const std::string& file_name) {
     FLoader.reset();
     FLoader = CreateRdfLoader(FSyntax);
     FLoader->Attach(file_name, FPrefixes, FClassTypes, FTriples, FLoadAll);
+    const TParseErrorScope errors(FLoader->ParseErrors());
     FLoader->LoadFirst();
     SetDataMode(FDataMode);
 }
@@ -130,6 +131,8 @@ void TRdfFileStruct::Close() {
 void TRdfFileStruct::First(std::int64_t skip) {
     FStrategy->Close();
     if (!FLoadAll && FLoader) {
+        FLoader->ParseErrors().NewPass();
+        const TParseErrorScope errors(FLoader->ParseErrors());
         FLoader->Restart();
     }
     Open();
@@ -146,6 +149,7 @@ void TRdfFileStruct::Next() {
 void TRdfFileStruct::PassEmptyChunks() {
     while (!FQuery.HasRow() && !FLoadAll && FLoader && FLoader->HasMore()) {
         FStrategy->Close();
+        const TParseErrorScope errors(FLoader->ParseErrors());
         FLoader->LoadNext();
         FStrategy->Open();
     }

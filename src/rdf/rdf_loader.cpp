@@ -1,6 +1,40 @@
 #include "rdf/rdf_loader.h"
 
 namespace trivanta {
+namespace {
+
+thread_local TParseErrorLog* CurrentParseErrorLog = nullptr;
+
+}  // namespace
+
+void TParseErrorLog::Add(const TParseError& error) {
+    ++FCount;
+    if (FTexts.size() < kKeptTexts) {
+        FTexts.push_back(error.ToString());
+    }
+}
+
+void TParseErrorLog::NewPass() {
+    FCount = 0;
+    FTexts.clear();
+    ++FPass;
+}
+
+TParseErrorScope::TParseErrorScope(TParseErrorLog& log) : FPrevious(CurrentParseErrorLog) {
+    CurrentParseErrorLog = &log;
+}
+
+TParseErrorScope::~TParseErrorScope() {
+    CurrentParseErrorLog = FPrevious;
+}
+
+bool TParseErrorScope::Report(const TParseError& error) {
+    if (CurrentParseErrorLog == nullptr) {
+        return false;
+    }
+    CurrentParseErrorLog->Add(error);
+    return true;
+}
 
 void TRdfLoader::Attach(std::string file_name, TNameValueList& prefixes, TDistinctList& class_types,
                         TTripleTable& triples, bool load_all) {

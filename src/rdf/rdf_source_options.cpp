@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "convert/option_values.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/log.h"
@@ -130,7 +131,8 @@ void TRdfSourceOptions::SaveToFile(TIniFile& file, const std::string& section) {
 
 void TRdfSourceOptions::LoadFromFile(const TIniFile& file, const std::string& section) {
     TFileSourceOptions::LoadFromFile(file, section);
-    DataMode = file.ReadString(section, "RdfDataMode");
+    // Empty reads as S-P-O; anything else unknown is refused, not guessed.
+    DataMode = ReadChoice(file, section, "RdfDataMode", "", {kDataModeSpo, kDataModeRelational});
     SetClassType(file.ReadString(section, "RdfClassType"));
 }
 

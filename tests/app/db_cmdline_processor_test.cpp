@@ -24,13 +24,16 @@ class DBCmdLineTest : public ::testing::Test {
     bool Run(std::vector<std::string> arguments) {
         arguments.push_back("logfile=" + Dir.File("cmd.log"));
         TDBConvertCmdLineProcessor processor(arguments, Factory, nullptr);
-        return processor.Execute();
+        const bool succeeded = processor.Execute();
+        ExitCode = processor.ExitCode();
+        return succeeded;
     }
 
     std::string Log() { return ReadFileBytes(Dir.File("cmd.log")); }
 
     testing::TTempDir Dir;
     testing::TCsvSessionFactory Factory;
+    int ExitCode = 0;
 };
 
 TEST_F(DBCmdLineTest, SessionRunWritesCommandAndProgressLinesToOneLog) {
@@ -64,7 +67,8 @@ TEST_F(DBCmdLineTest, MissingFilesAndSourceScriptsFail) {
     EXPECT_FALSE(Run({"source_sql=" + Dir.Write("a.sql", "select 1")}));
     EXPECT_NE(Log().find("can not execute sql file, check your parameter sql/source_sql/dest_sql."),
               std::string::npos);
-    EXPECT_TRUE(Run({"unknown=1"}));  // nothing asked, nothing failed
+    EXPECT_TRUE(Run({"dest_sql="}));  // nothing asked, nothing failed
+    EXPECT_EQ(ExitCode, 0);
 }
 
 }  // namespace

@@ -50,13 +50,33 @@ class TGridReader : public TDataReader {
     bool IsTotalRowsUnknown() override { return TotalIsEstimate; }
     std::string GetSourceDesc() override { return "grid"; }
     std::string GetBadFileName() override { return BadFileName; }
+    // Hands on the skipped statements of the rows passed so far, once each.
+    std::int64_t TakeSkippedStatements(std::vector<std::string>& texts) override {
+        std::int64_t taken = 0;
+        while (FSkippedTaken < Skipped.size() && Skipped[FSkippedTaken].first < FRecNo) {
+            texts.push_back(Skipped[FSkippedTaken++].second);
+            ++taken;
+        }
+        return taken;
+    }
+    void CheckSourceHasData() override {
+        if (NoData) {
+            throw std::runtime_error("No RDF statements in file: grid");
+        }
+    }
 
+    // (the row after which the statement was skipped, 0: before the first; its text)
+    std::vector<std::pair<std::int64_t, std::string>> Skipped;
+    bool NoData = false;
     std::set<std::pair<std::int64_t, int>> FailingReads;  // (row, column)
     std::int64_t AnnouncedTotal = -1;                     // -1: the real count
     bool TotalIsEstimate = false;
     std::string BadFileName;
     int OpenCount = 0;
     int CloseCount = 0;
+
+  private:
+    std::size_t FSkippedTaken = 0;
 
   private:
     std::vector<std::string> FNames;
@@ -71,6 +91,7 @@ class TRecordingWriter : public TDataWriter {
         return std::vector<std::string>(FColumnCount, "f");
     }
     void BeforeWork() override { ++BeforeWorkCount; }
+    void AbandonWork() override { ++AbandonWorkCount; }
     void AfterWork() override {
         ++AfterWorkCount;
         if (FailAfterWork) {
@@ -126,6 +147,7 @@ class TRecordingWriter : public TDataWriter {
     bool FailAfterWork = false;
     int BeforeWorkCount = 0;
     int AfterWorkCount = 0;
+    int AbandonWorkCount = 0;
 
   private:
     int FColumnCount;

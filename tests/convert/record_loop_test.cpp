@@ -2,7 +2,10 @@
 
 #include <ostream>
 
+#include <csignal>
+
 #include "convert/grid_data_converter.h"
+#include "convert/stop_request.h"
 #include "loop_doubles.h"
 #include "platform/config.h"
 #include "platform/files.h"
@@ -114,8 +117,105 @@ TEST(RecordLoop, StopRequestEndsBeforeTheNextRow) {
     EXPECT_EQ(rig.Writer.Written.size(), 3u);
     EXPECT_EQ(status.ProcessedRows, 3);
     EXPECT_EQ(status.TotalRows, 10);  // a stopped run keeps its announced total
-    EXPECT_EQ(rig.Writer.AfterWorkCount, 1);
+    // A stopped run is not committed as if it had ended.
+    EXPECT_EQ(rig.Writer.AfterWorkCount, 0);
+    EXPECT_EQ(rig.Writer.AbandonWorkCount, 1);
 }
+
+TEST(RecordLoop, StopSignalEndsBeforeTheNextRowWithoutCommitting) {
+    TLoopRig rig(NumberedRows(10));
+    rig.Converter.Status().OnProgress = [&](TConvertStatus& status) {
+        if (status.ProcessedRows == 3) {
+            RequestStop(SIGTERM);
+        }
+    };
+    const auto& status = rig.Run();
+    ClearStopRequest();
+    EXPECT_EQ(rig.Writer.Written.size(), 3u);
+    EXPECT_EQ(status.RowsRead, 3);
+    EXPECT_TRUE(rig.Converter.IsStopped());
+    EXPECT_EQ(rig.Writer.AfterWorkCount, 0);
+    EXPECT_EQ(rig.Writer.AbandonWorkCount, 1);
+}
+
+TEST(RecordLoop, AFailureAfterTheWriterStartedAbandonsIt) {
+    TLoopRig rig(NumberedRows(3));
+    rig.Writer.FailAfterWork = true;
+    EXPECT_THROW(rig.Run(), std::runtime_error);
+    EXPECT_EQ(rig.Writer.AfterWorkCount, 1);
+    EXPECT_EQ(rig.Writer.AbandonWorkCount, 0);  // AfterWork ran: nothing left to abandon
+
+    TLoopRig reading(NumberedRows(3));
+    reading.Reader.FailingReads = {};
+    reading.Converter.Status().OnProgress = [](TConvertStatus&) {
+        throw std::runtime_error("outputer failed");
+    };
+    EXPECT_THROW(reading.Run(), std::runtime_error);
+    EXPECT_EQ(reading.Writer.AbandonWorkCount, 1);
+    EXPECT_EQ(reading.Reader.CloseCount, 1);
+}
+
+TEST(RecordLoop, ASourceWithoutDataFailsBeforeTheWriterStarts) {
+    TLoopRig rig(NumberedRows(0));
+    rig.Reader.NoData = true;
+    rig.Reader.Skipped = {{0, "f.nt:1:1: expected '<'"}};
+    int errors = 0;
+    rig.Converter.Status().OnError = [&](TConvertStatus&) { ++errors; };
+    EXPECT_THROW(rig.Run(), std::runtime_error);
+    EXPECT_EQ(errors, 1);  // what the parser skipped is told before the failure
+    EXPECT_EQ(rig.Converter.Status().SkippedStatements, 1);
+    EXPECT_EQ(rig.Writer.BeforeWorkCount, 0);
+    EXPECT_EQ(rig.Reader.CloseCount, 1);
+}
+
+// Statements the parser skipped count as the item's errors: each is told
+// once as one line, and together with failed rows they meet ErrorsToAllow.
+struct TSkipCase {
+    const char* name;
+    std::vector<std::int64_t> skipped_after;  // row after which one is skipped
+    int errors_to_allow;
+    std::size_t written;
+    bool stopped_for_errors;
+};
+
+void PrintTo(const TSkipCase& param, std::ostream* out) {
+    *out << param.name;
+}
+
+class RecordLoopSkips : public ::testing::TestWithParam<TSkipCase> {};
+
+TEST_P(RecordLoopSkips, CountAgainstTheErrorsAllowed) {
+    const TSkipCase& param = GetParam();
+    TLoopRig rig(NumberedRows(5));
+    for (const std::int64_t row : param.skipped_after) {
+        rig.Reader.Skipped.emplace_back(row, "f.nt:" + std::to_string(row + 1) + ":3: expected");
+    }
+    rig.Item.ErrorsToAllow = param.errors_to_allow;
+    std::vector<std::string> lines;
+    rig.Converter.Status().OnError = [&](TConvertStatus& status) {
+        ASSERT_TRUE(status.LastRunError.has_value());
+        EXPECT_EQ(status.LastRunError->Kind, TRunErrorKind::StatementSkipped);
+        lines.push_back(status.LastRunError->Line);
+    };
+    const auto& status = rig.Run();
+    EXPECT_EQ(rig.Writer.Written.size(), param.written);
+    EXPECT_EQ(status.ProcessedRows, static_cast<std::int64_t>(param.written));
+    EXPECT_EQ(status.RowsRead, static_cast<std::int64_t>(param.written));
+    EXPECT_EQ(status.SkippedStatements, static_cast<std::int64_t>(lines.size()));
+    EXPECT_EQ(!status.StopReason.empty(), param.stopped_for_errors);
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        EXPECT_EQ(lines[index],
+                  "f.nt:" + std::to_string(param.skipped_after[index] + 1) + ":3: expected");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordLoopSkips,
+    ::testing::Values(TSkipCase{"NoLimitAttemptsEveryRow", {0, 2, 4}, 0, 5, false},
+                      TSkipCase{"WithinTheLimit", {0, 3}, 2, 5, false},
+                      TSkipCase{"OverTheLimitBeforeTheFirstRow", {0, 0}, 1, 0, true},
+                      TSkipCase{"OverTheLimitMidway", {2, 2}, 1, 2, true}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(RecordLoop, RunWithoutErrorsSettlesTheTotalToTheRowsWritten) {
     TLoopRig rig(NumberedRows(6));

@@ -58,7 +58,10 @@ TEST_F(SessionTest, OneToOneRunWritesRowsAndLogsWithoutSummary) {
     const std::string log = LogMessages(Dir.File("run.log"));
     EXPECT_TRUE(log.starts_with("Start Convert\n"));
     EXPECT_NE(log.find("\n3 records    Elapsed: 00:00:00."), std::string::npos) << log;
-    EXPECT_TRUE(log.ends_with("Total Convert Records: 3\nEnd Convert\n")) << log;
+    EXPECT_TRUE(log.ends_with(
+        "Total Convert Records: 3\nRows read: 3, written: 3, refused: 0, statements skipped: 0\n"
+        "End Convert\n"))
+        << log;
     EXPECT_EQ(log.find("Total 1"), std::string::npos);
 }
 
@@ -132,7 +135,8 @@ TEST_F(SessionTest, FolderRunReportsEveryItemAndTheSummary) {
         std::string::npos)
         << log;
     EXPECT_TRUE(
-        log.ends_with("Total Convert Records: 3\nEnd Convert\nTotal 3 files\nConverted 3 files\n"
+        log.ends_with("Total Convert Records: 3\nRows read: 3, written: 3, refused: 0, statements "
+                      "skipped: 0\nEnd Convert\nTotal 3 files\nConverted 3 files\n"
                       "Succeeded 2 files\nFailed (partly) 1 files\nFailed (partly) files:\n" +
                       Dir.File("data/2.csv") + "\n"))
         << log;

@@ -100,8 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"mssql_auth", "windows"}, {"mssql_username", "sa"}, {"mssql_port", "abc"}},
                  "auWindows",
                  1433},
-        TCmdCase{
-            "Missing", {{"mssql_username", "sa"}, {"mssql_password", "pw"}}, "auWindows", 1433}),
+        // A user name and password without mssql_auth are a SQL Server login.
+        TCmdCase{"MissingWithUserIsServerLogin",
+                 {{"mssql_username", "sa"}, {"mssql_password", "pw"}},
+                 "auServer",
+                 1433},
+        TCmdCase{"MissingWithoutUserIsWindows", {{"mssql_server", "h"}}, "auWindows", 1433}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MsSqlLogonOption, ValidatesInOrder) {
