@@ -1,5 +1,6 @@
 #include "app/db_cmdline_processor.h"
 
+#include <fstream>
 #include <iostream>
 #include <map>
 
@@ -17,6 +18,20 @@
 #include "platform/strings.h"
 
 namespace trivanta {
+namespace {
+
+// Enough of a file to find its session section, without reading a large
+// data file named by mistake.
+std::string ReadFileHead(const std::string& file_name) {
+    constexpr std::size_t kHeadSize = 1 << 20;
+    std::ifstream file(file_name, std::ios::binary);
+    std::string head(kHeadSize, '\0');
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(file.gcount()));
+    return head;
+}
+
+}  // namespace
 
 TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(
     std::vector<std::string> arguments, TConvertSessionObjectFactory& session_factory,
@@ -156,8 +171,8 @@ bool TDBConvertCmdLineProcessor::RunSession() {
     return TConvertSessionCmdHandler(FSessionFactory).Run(FSessionFile, LogFileName());
 }
 
-// A session file must exist, carry a session extension and hold the "Load"
-// section with a convert type; anything else is named for what it is.
+// A session file must exist, carry a session extension and hold a session
+// section; anything else is named for what it is.
 bool TDBConvertCmdLineProcessor::CheckSessionFile() {
     if (!FileExists(FSessionFile) || DirectoryExists(FSessionFile)) {
         return Fail(UsageError("session file: " + FSessionFile + " not exists."));
@@ -166,9 +181,9 @@ bool TDBConvertCmdLineProcessor::CheckSessionFile() {
     if (!FSessionFactory.IsSessionFile(FSessionFile)) {
         return Fail(UsageError("invalid session file: " + FSessionFile));
     }
-    if (TIniFile(FSessionFile).ReadString("Load", "ConvertType").empty()) {
+    if (DetectSessionSection(ReadFileHead(FSessionFile)).empty()) {
         return Fail(UsageError("invalid session file: " + FSessionFile +
-                               ": it has no [Load] section with a ConvertType."));
+                               ": it has no session section such as [Load]."));
     }
     return true;
 }

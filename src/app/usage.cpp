@@ -14,12 +14,29 @@ std::string UsageText() {
            "  sql=FILE            execute a SQL script on the database\n"
            "  dest_sql=FILE       execute a SQL script on the destination database\n"
            "  mssql_server=HOST   SQL Server logon: also mssql_port, mssql_database,\n"
-           "                      mssql_username, mssql_password, mssql_auth\n"
+           "                      mssql_username, mssql_password, mssql_auth; a user name\n"
+           "                      without mssql_auth means SQL Server authentication\n"
+           "\n"
+           "The password, instead of mssql_password=SECRET:\n"
+           "  mssql_password_file=FILE   the first line of FILE\n"
+           "  mssql_password=-           one line read from standard input\n"
+           "  TRIVANTA_MSSQL_PASSWORD    this environment variable, when neither is given\n"
+           "A password given on the command line is hidden from the process list as soon\n"
+           "as the program has started; until then other users may see it.\n"
+           "\n"
+           "Errors go to standard error, one line each (file:line:column where there is\n"
+           "one), and to the log file. Unknown argument names are refused.\n"
+           "\n"
+           "Exit codes:\n"
+           "  0    everything asked for succeeded\n"
+           "  1    rows or statements were lost, or an item or the logon failed\n"
+           "  2    usage: an unknown argument, a missing or invalid session or workspace\n"
+           "       file, or a session value that cannot be read (RdfDataMode=Bogus,\n"
+           "       LoadRows=abc); nothing was converted\n"
+           "  130  stopped by SIGINT (Ctrl-C); 143 by SIGTERM; 129 by SIGHUP\n"
            "\n"
            "  --help              show this text\n"
-           "  --version           show the version\n"
-           "\n"
-           "The exit code is 0 when everything asked for succeeded.\n";
+           "  --version           show the version\n";
 }
 
 std::string VersionText() {

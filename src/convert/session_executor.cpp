@@ -60,8 +60,12 @@ void TConvertSessionExecutor::RunItems() {
         if (!ConfigItem(index, item_name)) {
             continue;
         }
-        if (FSession->ItemNeedsConvert() && !ConvertItem(item_name)) {
-            continue;
+        if (FSession->ItemNeedsConvert()) {
+            const bool converted = ConvertItem(item_name);
+            AddToTotals(FConverter.Status());
+            if (!converted) {
+                continue;
+            }
         }
         try {
             FSession->AfterConvertOne(index);
@@ -71,7 +75,6 @@ void TConvertSessionExecutor::RunItems() {
         }
         const TConvertStatus& status = FConverter.Status();
         FTotalRecords += status.ProcessedRows;
-        AddToTotals(status);
         const bool partly = FConverter.IsStopped() || status.ErrorCount() > 0;
         if (partly) {
             FFailedItems.push_back(item_name);
@@ -194,7 +197,8 @@ void TConvertSessionExecutor::ReportItemResult(const std::string& result) {
     FBatchOutputer->SetItemDest(FSession->GetDestItemName());
 }
 
-// Only items that ran to their end count: their rows add up.
+// Every item the record loop ran counts, also one that failed on the way,
+// so that what was read and skipped is never missing from the totals.
 void TConvertSessionExecutor::AddToTotals(const TConvertStatus& status) {
     FTotals.RowsRead += status.RowsRead + status.SkippedStatements;
     FTotals.RowsWritten += status.ProcessedRows;

@@ -31,7 +31,7 @@ class TConvertSessionExecutor {
     bool AllItemsSucceeded() const {
         return FRunCompleted && FFailedItems.empty() && !FFinishFailed;
     }
-    // The rows of the last run's items that ran to their end.
+    // The rows of every item the last run's record loop ran.
     struct TTotals {
         std::int64_t RowsRead = 0;  // rows delivered plus statements skipped
         std::int64_t RowsWritten = 0;
