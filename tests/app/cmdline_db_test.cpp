@@ -267,6 +267,37 @@ TEST_P(CmdlineRuns, SqlScriptRunsOnTheDestination) {
     DropTableIfExists("t_script");
 }
 
+// The README's own command has a user name and no mssql_auth: that is a SQL
+// Server login, with the password from any of its sources.
+TEST_P(CmdlineRuns, AUserNameWithoutAuthIsASqlServerLoginWhereverThePasswordComesFrom) {
+    const std::string password = FServer->Settings().Password;
+    const std::string logon =
+        ReplaceAll(LogonArguments(), " mssql_password='" + password + "' mssql_auth=server", "");
+    ASSERT_EQ(logon.find("mssql_auth"), std::string::npos);
+    const std::string password_file = FDir.Write("pw.txt", password + "\n");
+    const std::string script = FDir.Write("setup.sql", "create table t_script (id int);\n");
+    const std::vector<std::tuple<std::string, std::string, std::string>> sources = {
+        {"argument", "", " mssql_password='" + password + "'"},
+        {"environment", "TRIVANTA_MSSQL_PASSWORD='" + password + "' ", ""},
+        {"file", "", " mssql_password_file=" + password_file},
+        {"input", "echo '" + password + "' | ", " mssql_password=-"}};
+    for (const auto& [name, before, after] : sources) {
+        SCOPED_TRACE(name);
+        DropTableIfExists("t_script");
+        const std::string command =
+            before + TRIVANTA_EXE + " dest_sql=" + script + " " + logon + after + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        char buffer[4096];
+        std::string output;
+        while (std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) {
+            output.append(buffer, read);
+        }
+        EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0) << output;
+        EXPECT_EQ(Rows("select count(*) from t_script"), TRows{{"0"}});
+    }
+    DropTableIfExists("t_script");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, CmdlineRuns, TRIVANTA_DATABASE_BACKENDS);
 
 }  // namespace
