@@ -45,7 +45,10 @@ int TApp::Run() {
         try {
             return RunCommandLine();
         } catch (const std::exception& error) {
+            // Nothing else reported it: without a window, standard error is
+            // the one place the user looks.
             GlobalLog().Debug(error.what());
+            std::cerr << "trivanta: " << error.what() << '\n';
             return 1;
         }
     }

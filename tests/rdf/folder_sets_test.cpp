@@ -171,19 +171,35 @@ TEST_F(MovingFiles, TakenNamesGetASuffixAndNothingIsReplaced) {
         << log;
 }
 
-TEST_F(MovingFiles, FailedOrRefusedMovesLeaveTheFileAndWarn) {
+// A file left in place would be converted again by the next run, so a move
+// that cannot happen fails the run with its reason.
+TEST_F(MovingFiles, RefusedMovesLeaveTheFileAndRaise) {
     const std::string a = Dir.Write("in/a.nt", "a");
+    const auto failure = [&](const std::vector<std::string>& files) -> std::string {
+        try {
+            Choice.AfterRun(files);
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return "no failure";
+    };
     Choice.MoveToFolder = Dir.File("missing");
-    EXPECT_NE(Log({a}).find("[warn]\tCan not move file " + a), std::string::npos);
+    EXPECT_EQ(failure({a}), "The Move To Folder \"" + Dir.File("missing") + "\" not exists.");
     Choice.MoveToFolder = Dir.File("in/");
-    EXPECT_NE(Log({a}).find("[warn]"), std::string::npos);
+    EXPECT_EQ(failure({a}), "The Move To Folder can not same to Data Folder.");
     Choice.MoveToFolder = "";
-    EXPECT_NE(Log({a}).find("[warn]"), std::string::npos);
+    EXPECT_EQ(failure({a}), "Please select Move To Folder.");
     EXPECT_EQ(ReadFileBytes(a), "a");
-    Choice.MoveFiles = false;
+
     Choice.MoveToFolder = Dir.File("done");
-    EXPECT_EQ(Log({a}), "");
-    EXPECT_TRUE(FileExists(a));
+    const std::string gone = Dir.File("in/gone.nt");
+    EXPECT_TRUE(failure({gone, a}).starts_with("Can not move file " + gone + " to "));
+    EXPECT_TRUE(FileExists(Dir.File("done/a.nt")));  // the others still move
+
+    const std::string b = Dir.Write("in/b.nt", "b");
+    Choice.MoveFiles = false;
+    EXPECT_EQ(Log({b}), "");
+    EXPECT_TRUE(FileExists(b));
 }
 
 TEST(MoveFileIntoFolder, CrossesFileSystems) {

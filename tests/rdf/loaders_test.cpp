@@ -102,17 +102,23 @@ TEST(NtLoader, TypeStatementsCollectEachClassOnce) {
               (std::vector<std::string>{"http://ex/Person", "http://ex/Agent"}));
 }
 
-TEST(NtLoader, MalformedStatementIsWarnedWithFileLineAndColumn) {
+// The loaded file keeps what its parser skipped, for the run that reads it;
+// outside a load the error is a warning of the "Global" log.
+TEST(NtLoader, MalformedStatementIsKeptWithFileLineAndColumn) {
     testing::TTempDir dir;
     const std::string path = dir.Write("bad.nt", "<http://ex/s> <http://ex/p> \"open .\n");
-    TMemoryLogAppender log(TLogLevel::Warn);
-    GlobalLog().AddAppender(&log);
     TRdfFileStruct file;
     file.LoadFile(path);
+    const TParseErrorLog& errors = file.Loader()->ParseErrors();
+    EXPECT_EQ(errors.Count(), 1);
+    ASSERT_EQ(errors.Texts().size(), 1u);
+    EXPECT_EQ(errors.Texts()[0], path + ":1:36: expected '\"' to end the literal");
+
+    TMemoryLogAppender log(TLogLevel::Warn);
+    GlobalLog().AddAppender(&log);
+    TCountingSink().TStatementSink::AddError(TParseError{"x.nt", 2, 3, "expected"});
     GlobalLog().RemoveAppender(&log);
-    EXPECT_NE(log.GetText().find(path + ":1:36: expected '\"' to end the literal"),
-              std::string::npos)
-        << log.GetText();
+    EXPECT_NE(log.GetText().find("x.nt:2:3: expected"), std::string::npos) << log.GetText();
 }
 
 TEST(RdfFileStruct, SyntaxFollowsTheExtension) {

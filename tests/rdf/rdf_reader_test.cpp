@@ -267,6 +267,79 @@ TEST(RdfReader, ChunkedFileStreamsEveryRowOnEveryPass) {
     }
 }
 
+// Skipped statements reach every reader of the cached file once, whichever
+// reader loaded it first, and the texts name file, line and column.
+TEST(RdfReader, HandsOnTheSkippedStatementsOncePerReader) {
+    testing::TTempDir dir;
+    const std::string path =
+        dir.Write("mixed.nt", kPeopleNt + "not rdf\n<http://ex/x> <http://ex/p> \"open .\n");
+    for (int pass = 0; pass < 2; ++pass) {
+        TRdfReader reader;
+        reader.SetFileName(path);
+        reader.Open();
+        std::vector<std::string> texts;
+        EXPECT_EQ(reader.TakeSkippedStatements(texts), 2);
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_TRUE(texts[0].starts_with(path + ":5:1: ")) << texts[0];
+        EXPECT_TRUE(texts[1].starts_with(path + ":6:")) << texts[1];
+        EXPECT_EQ(reader.TakeSkippedStatements(texts), 0);
+        EXPECT_NO_THROW(reader.CheckSourceHasData());
+        reader.Close();
+    }
+}
+
+TEST(RdfReader, AFileWithoutStatementsIsNamedButAnEmptyClassIsNot) {
+    testing::TTempDir dir;
+    TRdfReader reader;
+    reader.SetFileName(dir.Write("comments.nt", "# nothing\n\n"));
+    reader.Open();
+    try {
+        reader.CheckSourceHasData();
+        FAIL() << "no error";
+    } catch (const std::exception& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "No RDF statements in file: " + dir.File("comments.nt"));
+    }
+    TRdfReader relational;
+    relational.SetFileName(dir.Write("people.nt", kPeopleNt));
+    relational.DataMode = "Relational";
+    relational.ClassType = "http://ex/#Nobody";
+    relational.Open();
+    EXPECT_NO_THROW(relational.CheckSourceHasData());
+}
+
+// In a file read chunk by chunk, a statement skipped in a later chunk is
+// handed on when the reader reaches that chunk, once on every pass.
+TEST(RdfReader, ChunkedFileHandsOnLaterSkippedStatementsOnEveryPass) {
+    testing::TTempDir dir;
+    const std::string filler(2100, 'x');
+    std::string text;
+    constexpr int kStatements = 10100;
+    for (int index = 0; index < kStatements; ++index) {
+        text += index == kStatements - 2 ? "broken line\n"
+                                         : "<http://ex/s" + std::to_string(index) +
+                                               "> <http://ex/p> \"" + filler + "\" .\n";
+    }
+    const std::string path = dir.Write("big.nt", text);
+    for (int pass = 0; pass < 2; ++pass) {
+        TRdfReader reader;
+        reader.SetFileName(path);
+        reader.Open();
+        std::vector<std::string> texts;
+        std::int64_t skipped = reader.TakeSkippedStatements(texts);
+        EXPECT_EQ(skipped, 0) << "the first chunk is whole";
+        for (; reader.HasNext(); reader.Next()) {
+            skipped += reader.TakeSkippedStatements(texts);
+        }
+        skipped += reader.TakeSkippedStatements(texts);
+        EXPECT_EQ(skipped, 1);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_TRUE(texts[0].starts_with(path + ":" + std::to_string(kStatements - 1) + ":1: "))
+            << texts[0];
+        reader.Close();
+    }
+}
+
 std::unique_ptr<TRdfSourceOptions> LoadOptions(const std::string& session_text) {
     TIniFile file("");
     file.SetText(session_text);
