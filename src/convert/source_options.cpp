@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "convert/data_reader.h"
+#include "convert/option_values.h"
 #include "platform/ini_file.h"
 #include "platform/strings.h"
 #include "values/table_struct.h"
@@ -41,7 +42,7 @@ void TSourceOptions::SaveToFile(TIniFile& file, const std::string& section) {
 }
 
 void TSourceOptions::LoadFromFile(const TIniFile& file, const std::string& section) {
-    MapColumns = file.ReadBool(section, "MapColumns", false);
+    MapColumns = ReadFlag(file, section, "MapColumns", false);
     if (const auto columns = file.ReadString(section, "Columns"); !columns.empty()) {
         SelectedIndexes.clear();
         // A malformed entry raises here, when the session is read.

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "convert/grid_data_converter.h"
+#include "convert/stop_request.h"
 #include "mssql/db_writer.h"
 #include "platform/strings.h"
 #include "writer_rig.h"
@@ -138,6 +140,33 @@ TEST_P(WriterFailures, FilesOfAFolderRunShareTheWriterWithoutResendingRows) {
     }
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(Count("select count(*) from t_set"), 2500);
+}
+
+// A stopped run keeps what earlier commits stored, writes no row after the
+// stop and leaves the connection outside any transaction for the next run.
+TEST_P(WriterFailures, AStoppedRunWritesNothingAfterTheStopAndLeavesTheConnectionClean) {
+    for (const char* load_type : {"Append", "Upsert"}) {
+        SCOPED_TRACE(load_type);
+        Recreate("t_stop", "id int primary key, name nvarchar(20)");
+        Describe("t_stop", load_type, "id");
+        const TWriterRun run = Run(NumberedRows(2500, {"new"}), [](THookReader& reader) {
+            reader.OnRecord = [](std::int64_t record) {
+                if (record == 1750) {
+                    RequestStop(SIGTERM);
+                }
+            };
+        });
+        ClearStopRequest();
+        EXPECT_FALSE(run.ItemFailed) << run.Failure;
+        // The row under way when the stop came finishes; none after it starts.
+        EXPECT_LE(Count("select count(*) from t_stop"), 1750);
+        EXPECT_FALSE(FConnection.InTransaction());
+        Recreate("t_next", "id int primary key, name nvarchar(20)");
+        Describe("t_next", "Append");
+        const TWriterRun next = Run(NumberedRows(3, {"next"}));
+        EXPECT_EQ(next.ErrorRows, 0);
+        EXPECT_EQ(Count("select count(*) from t_next"), 3);
+    }
 }
 
 // Rows retried after a refused neighbour are bound as the array bound them,
