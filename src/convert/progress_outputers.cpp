@@ -100,6 +100,10 @@ void TProgressConvertOutputer::OnEnd(TConvertStatus& status) {
     if (status.ErrorRows > 0) {
         text += std::to_string(status.ErrorRows) + " rows can not convert.";
     }
+    if (status.SkippedStatements > 0) {
+        text += (status.ErrorRows > 0 ? "  " : "") + std::to_string(status.SkippedStatements) +
+                " statements skipped.";
+    }
     FMonitor.SetStatusText(text);
     Output(text);
     const std::string message =

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "convert/run_errors.h"
+#include "convert/stop_request.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "rdf/data_modes.h"
@@ -156,9 +157,11 @@ std::int64_t TRdfReader::TakeSkippedStatements(std::vector<std::string>& texts) 
 }
 
 // Each statement is a row in S-P-O mode; Relational rows may be none while
-// the file has statements, so the triple table decides there.
+// the file has statements, so the triple table decides there. A stop cuts
+// the chunks short, which says nothing about the file.
 void TRdfReader::CheckSourceHasData() {
-    if (FFileStruct && !FFileStruct->HasRecord() && FFileStruct->Triples().Count() == 0) {
+    if (FFileStruct && !StopRequested() && !FFileStruct->HasRecord() &&
+        FFileStruct->Triples().Count() == 0) {
         throw NoStatementsError(FFileName);
     }
 }

@@ -3,6 +3,7 @@
 #include <list>
 #include <mutex>
 
+#include "convert/stop_request.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "rdf/rdf_syntax.h"
@@ -147,7 +148,8 @@ void TRdfFileStruct::Next() {
 }
 
 void TRdfFileStruct::PassEmptyChunks() {
-    while (!FQuery.HasRow() && !FLoadAll && FLoader && FLoader->HasMore()) {
+    // A stop asked for by a signal ends a long run of chunks without rows.
+    while (!FQuery.HasRow() && !FLoadAll && FLoader && FLoader->HasMore() && !StopRequested()) {
         FStrategy->Close();
         const TParseErrorScope errors(FLoader->ParseErrors());
         FLoader->LoadNext();
