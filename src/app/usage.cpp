@@ -32,7 +32,7 @@ std::string UsageText() {
            "  1    rows or statements were lost, or an item or the logon failed\n"
            "  2    usage: an unknown argument, a missing or invalid session or workspace\n"
            "       file, or a session value that cannot be read (RdfDataMode=Bogus,\n"
-           "       LoadRows=abc); nothing was converted\n"
+           "       LoadRows=abc); a workspace still runs its other sessions\n"
            "  130  stopped by SIGINT (Ctrl-C); 143 by SIGTERM; 129 by SIGHUP\n"
            "\n"
            "  --help              show this text\n"
