@@ -58,6 +58,7 @@ TEST_F(DBCmdLineTest, WorkspaceReportsMissingSessionsAndGoesOn) {
     EXPECT_NE(log.find("[error]\tsession file:  not exists.\r\n"), std::string::npos);
     EXPECT_NE(log.find("[error]\tinvalid session file: " + upper + "\r\n"), std::string::npos);
     EXPECT_TRUE(FileExists(Dir.File("3.tst.out")));
+    EXPECT_EQ(ExitCode, 2);  // the usage errors weigh more than the failed session
 }
 
 TEST_F(DBCmdLineTest, MissingFilesAndSourceScriptsFail) {
