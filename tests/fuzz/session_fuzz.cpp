@@ -7,6 +7,7 @@
 #include <string>
 
 #include "convert/engine_options.h"
+#include "convert/run_errors.h"
 #include "convert/session_file.h"
 #include "platform/ini_file.h"
 
@@ -18,10 +19,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string section = DetectSessionSection(bytes);
     TConvertTypeOptions convert_type;
     convert_type.LoadFromFile(file, section);
-    TConvertRowsSelectOptions rows;
-    rows.LoadFromFile(file, section);
-    TConvertMiscOptions misc;
-    misc.LoadFromFile(file, section);
+    // A value that cannot be read is refused with a usage error, never
+    // turned into a default; any other failure is a finding.
+    try {
+        TConvertRowsSelectOptions rows;
+        rows.LoadFromFile(file, section);
+        TConvertMiscOptions misc;
+        misc.LoadFromFile(file, section);
+    } catch (const TRunFailure& refusal) {
+        if (refusal.Kind() != TRunErrorKind::Usage) {
+            std::abort();
+        }
+    }
 
     TIniFile copy("");
     for (const auto& name : file.ReadSections()) {
