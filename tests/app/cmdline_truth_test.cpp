@@ -124,6 +124,27 @@ TEST(BrokenStatementsLimit, MoreSkippedThanAllowedStopsTheItem) {
               std::string::npos);
 }
 
+// Beyond the texts kept per file, the count stays exact and one line says
+// how many more were skipped.
+TEST(BrokenStatementsLimit, BeyondTheKeptTextsOneLineCountsTheRest) {
+    testing::TTempDir dir;
+    std::string content = kGood;
+    for (int line = 0; line < 10005; ++line) {
+        content += "broken\n";
+    }
+    const std::string source = dir.Write("garbage.nt", content);
+    const std::string session =
+        dir.Write("s.rif", ScriptSession(source, dir.File("out.sql"), "ErrorsToAllow=0\n"));
+    const TProgramResult result = RunTrivanta(dir.Path(), {"session=" + session});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(CountOccurrences(result.Err, ": expected "), 10000u);
+    EXPECT_NE(result.Err.find("\n5 more statements skipped in " + source + ".\n"),
+              std::string::npos);
+    EXPECT_NE(
+        result.Err.find("Rows read: 10006, written: 1, refused: 0, statements skipped: 10005"),
+        std::string::npos);
+}
+
 class FilesWithoutStatements : public ::testing::TestWithParam<TFileCase> {};
 
 // Whatever the reason a file yields nothing, the item fails and the message
