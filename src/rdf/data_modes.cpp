@@ -1,56 +1,19 @@
 #include "rdf/data_modes.h"
 
-#include <algorithm>
+#include <stdexcept>
+
+#include "rdf/pivot_progress.h"
 
 namespace trivanta {
-namespace {
-
-std::string LimitClause(int limit) {
-    return limit < 0 ? std::string() : " limit " + std::to_string(limit);
-}
-
-std::string SqlName(std::string_view name) {
-    std::string quoted = "\"";
-    for (const char c : name) {
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    }
-    return quoted + "\"";
-}
-
-}  // namespace
-
-std::string SqlQuote(std::string_view text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c;
-        if (c == '\'') {
-            quoted += '\'';
-        }
-    }
-    return quoted + "'";
-}
-
-std::string ColumnAlias(std::string_view predicate) {
-    std::string alias = LocalName(predicate);
-    std::replace(alias.begin(), alias.end(), '-', '_');
-    std::replace(alias.begin(), alias.end(), '.', '_');
-    for (const std::string_view word : {"group", "index", "from"}) {
-        if (SameTextIgnoringCase(alias, word)) {
-            return "as_" + alias;
-        }
-    }
-    return alias;
-}
 
 void TRdfDataModeStrategy::LoadPreview(int limit) {
     FContext.PreviewRows.clear();
-    FContext.Query.Open(BuildSql(limit));
-    while (FContext.Query.HasRow()) {
+    Open();
+    for (int row = 0; row < limit && HasRow(); ++row, Next()) {
         FContext.PreviewRows.emplace_back();
-        FContext.Query.ReadValues(FContext.PreviewRows.back());
-        FContext.Query.Next();
+        ReadValues(FContext.PreviewRows.back());
     }
-    FContext.Query.Close();
+    Close();
 }
 
 std::string TSPOStrategy::ColumnList() const {
@@ -72,107 +35,119 @@ std::int64_t TSPOStrategy::GetRecordCount() {
     return FContext.Triples.Database().QueryInteger("select count(1) from t_spo");
 }
 
-std::string TSPOStrategy::BuildSql(int limit) {
-    return "select " + ColumnList() + " from t_spo" + LimitClause(limit);
+std::string TSPOStrategy::BuildSql(int limit) const {
+    const std::string sql = "select " + ColumnList() + " from t_spo";
+    return limit < 0 ? sql : sql + " limit " + std::to_string(limit);
 }
 
-TRelationalStrategy::~TRelationalStrategy() {
-    try {
-        Close();
-    } catch (const std::exception&) {
-        // Closing at the end of the owner's life has nobody to report to.
-    }
+TRelationalStrategy::~TRelationalStrategy() = default;
+
+void TRelationalStrategy::SetTriples(TTripleTable& triples) {
+    Close();
+    FTriples = &triples;
+    FPrepared = false;
 }
 
-std::string TRelationalStrategy::SubjectQuery() const {
-    std::string sql = "select distinct subject from t_spo";
-    if (!FClassType.empty()) {
-        sql += " where object=" + SqlQuote(FClassType);
-    }
-    return sql;
-}
-
+// Phases: index the table by subject, list the subjects of the class in the
+// order of their first statement, then the columns their statements use in
+// the order first met.
 void TRelationalStrategy::Prepare() {
-    // Columns come in the order their predicates are first met in the file.
-    const std::string sql =
-        FClassType.empty()
-            ? std::string(
-                  "select predicate, object_datatype from t_spo group by predicate, "
-                  "object_datatype order by min(rowid)")
-            : "select t1.predicate, t1.object_datatype from t_spo t1, t_spo t2 "
-              "where t1.subject=t2.subject and t2.object=" +
-                  SqlQuote(FClassType) +
-                  " group by t1.predicate, t1.object_datatype order by min(t1.rowid)";
-    FColumns.clear();
+    Close();
+    FPrepared = false;
+    FTriples->IndexSubjects();
+    CollectSubjects();
+    CollectColumns();
+    const std::size_t column_count = FColumns.size() + 1;
+    if (column_count > kMaxColumns) {
+        const std::string name = FClassType.empty() ? "(all subjects)" : FClassType;
+        throw std::runtime_error("Class " + name + " has " + std::to_string(column_count) +
+                                 " columns (subject and " + std::to_string(column_count - 1) +
+                                 " predicates); a SQL Server table holds at most " +
+                                 std::to_string(kMaxColumns) + " columns");
+    }
     FContext.ColumnNames.assign(1, "subject");
-    TSqlStatement statement(FContext.Triples.Database(), sql);
+    for (const TRelationalColumn& column : FColumns) {
+        FContext.ColumnNames.push_back(column.Predicate);
+    }
+    FPrepared = true;
+}
+
+// A subject belongs to the class when any of its statements has the class
+// as object, so a subject of two classes belongs to both.
+void TRelationalStrategy::CollectSubjects() {
+    TSqliteDatabase& database = FTriples->Database();
+    database.Execute("drop table if exists t_subjects");
+    database.Execute("create table t_subjects (subject text)");
+    TSqlStatement fill(database, FClassType.empty()
+                                     ? "insert into t_subjects (subject) select subject from t_spo "
+                                       "group by subject order by min(rowid)"
+                                     : "insert into t_subjects (subject) select subject from t_spo "
+                                       "where object=? group by subject order by min(rowid)");
+    fill.BindText(1, FClassType);
+    TPivotProgress progress("subjects listed");
+    fill.Step();
+    progress.Finish(database.QueryInteger("select count(1) from t_subjects"));
+}
+
+void TRelationalStrategy::CollectColumns() {
+    const std::string_view sql =
+        FClassType.empty()
+            ? "select predicate, predicate_iri, object_datatype from t_spo "
+              "group by predicate, predicate_iri, object_datatype order by min(rowid)"
+            : "select t.predicate, t.predicate_iri, t.object_datatype from t_subjects s "
+              "cross join t_spo t on t.subject=s.subject "
+              "group by t.predicate, t.predicate_iri, t.object_datatype order by min(t.rowid)";
+    FColumns.clear();
+    TSqlStatement statement(FTriples->Database(), sql);
     while (statement.Step()) {
-        FColumns.emplace_back(statement.ColumnText(0), statement.ColumnText(1));
-        FContext.ColumnNames.emplace_back(statement.ColumnText(0));
+        FColumns.push_back(TRelationalColumn{std::string(statement.ColumnText(0)),
+                                             std::string(statement.ColumnText(1)),
+                                             std::string(statement.ColumnText(2))});
     }
 }
 
 std::int64_t TRelationalStrategy::GetRecordCount() {
-    BuildGroupTable();
-    const std::int64_t count =
-        FContext.Triples.Database().QueryInteger("select count(1) from (" + BuildSql(-1) + ")");
-    DropGroupTable();
+    if (!FPrepared) {
+        return 0;
+    }
+    TSqliteDatabase& database = FTriples->Database();
+    if (database.QueryInteger("select count(1) from (select 1 from t_spo where graph_name<>'' "
+                              "limit 1)") == 0) {
+        return database.QueryInteger("select count(1) from t_subjects");
+    }
+    // Values in several graphs multiply rows; only building them tells how many.
+    std::int64_t count = 0;
+    for (Open(); HasRow(); Next()) {
+        ++count;
+    }
+    Close();
     return count;
 }
 
-std::string TRelationalStrategy::BuildSql(int limit) {
-    std::string select_list = "ts.subject";
-    std::string join_list;
-    for (std::size_t column_index = 0; column_index < FColumns.size(); ++column_index) {
-        const auto& [predicate, datatype] = FColumns[column_index];
-        const std::string view = "t_p" + std::to_string(column_index + 1);
-        select_list += "," + view + ".object as " + SqlName(ColumnAlias(predicate));
-        join_list += " left outer join " + view + " on ts.subject=" + view + ".subject and " +
-                     view + ".predicate=" + SqlQuote(predicate) + " and " + view +
-                     ".object_datatype=" + SqlQuote(datatype) + " ";
-    }
-    return "select " + select_list + " from (" + SubjectQuery() + ") ts " + join_list +
-           LimitClause(limit);
-}
-
-void TRelationalStrategy::BuildGroupTable() {
-    DropGroupTable();
-    TSqliteDatabase& database = FContext.Triples.Database();
-    database.Execute(
-        "create table t_group as select subject,predicate,group_concat(object) as object,"
-        "graph_name,object_datatype from t_spo group by subject,predicate,graph_name,"
-        "object_datatype");
-    database.Execute("create index t_group_key on t_group (predicate, object_datatype, subject)");
-    for (std::size_t column_index = 1; column_index <= FColumns.size(); ++column_index) {
-        database.Execute("create view t_p" + std::to_string(column_index) +
-                         " as select * from t_group");
-        FViewCount = static_cast<int>(column_index);
-    }
-}
-
-void TRelationalStrategy::DropGroupTable() {
-    TSqliteDatabase& database = FContext.Triples.Database();
-    for (; FViewCount > 0; --FViewCount) {
-        database.Execute("drop view if exists t_p" + std::to_string(FViewCount));
-    }
-    database.Execute("drop table if exists t_group");
-}
-
-void TRelationalStrategy::LoadPreview(int limit) {
-    BuildGroupTable();
-    TRdfDataModeStrategy::LoadPreview(limit);
-    DropGroupTable();
-}
-
 void TRelationalStrategy::Open() {
-    FContext.Query.Close();
-    BuildGroupTable();
-    FContext.Query.Open(BuildSql(-1));
+    Close();
+    if (!FPrepared) {
+        return;
+    }
+    FRows = std::make_unique<TRelationalRows>(FTriples->Database(), FColumns);
 }
 
 void TRelationalStrategy::Close() {
-    FContext.Query.Close();
-    DropGroupTable();
+    FRows.reset();
+}
+
+void TRelationalStrategy::Next() {
+    if (FRows) {
+        FRows->Next();
+    }
+}
+
+void TRelationalStrategy::ReadValues(std::vector<std::string>& values) const {
+    if (HasRow()) {
+        FRows->ReadValues(values);
+    } else {
+        values.clear();
+    }
 }
 
 }  // namespace trivanta

@@ -1,16 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "rdf/rdf_text.h"
+#include "rdf/relational_rows.h"
 #include "rdf/triple_table.h"
 
 // How statements become rows: "S-P-O" gives one row per statement,
 // "Relational" one row per subject with a column per predicate. Each mode
-// writes its SQL over `t_spo` and opens it on the owner's query.
+// opens its rows over `t_spo`; the owner walks them.
 namespace trivanta {
 
 inline constexpr std::string_view kDataModeSpo = "S-P-O";
@@ -27,12 +29,6 @@ struct TDataModeContext {
     TSqlQuery& Query;
 };
 
-// A text as an SQL string literal: single quotes doubled.
-std::string SqlQuote(std::string_view text);
-// The SQL alias of a predicate column (its local name, "-" and "." as "_",
-// and the words group, index and from prefixed by "as_").
-std::string ColumnAlias(std::string_view predicate);
-
 class TRdfDataModeStrategy {
   public:
     explicit TRdfDataModeStrategy(TDataModeContext context) : FContext(context) {}
@@ -40,11 +36,15 @@ class TRdfDataModeStrategy {
 
     virtual void Prepare() = 0;
     virtual std::int64_t GetRecordCount() = 0;
-    virtual void LoadPreview(int limit);
-    virtual void Open() { FContext.Query.Open(BuildSql(-1)); }
+    // The first `limit` rows into PreviewRows.
+    void LoadPreview(int limit);
+    virtual void Open() = 0;
     virtual void Close() { FContext.Query.Close(); }
-    // The query text; a limit of -1 gives all rows.
-    virtual std::string BuildSql(int limit) = 0;
+    virtual bool HasRow() const { return FContext.Query.HasRow(); }
+    virtual void Next() { FContext.Query.Next(); }
+    virtual void ReadValues(std::vector<std::string>& values) const {
+        FContext.Query.ReadValues(values);
+    }
 
   protected:
     TDataModeContext FContext;
@@ -58,39 +58,50 @@ class TSPOStrategy : public TRdfDataModeStrategy {
     std::string ColumnList() const;
     void Prepare() override;
     std::int64_t GetRecordCount() override;
-    std::string BuildSql(int limit) override;
+    void Open() override { FContext.Query.Open(BuildSql(-1)); }
+    // The query text; a limit of -1 gives all rows.
+    std::string BuildSql(int limit) const;
 
   private:
     std::string FSyntax;
 };
 
-// The grouped table `t_group` is built once per open and indexed; the join
-// names t_p1, t_p2 ... are views over it, so memory does not grow with the
-// number of predicates.
+// Rows come from one subject-ordered scan (TRelationalRows) over the
+// subjects of the class, listed once per class in `t_subjects`.
 class TRelationalStrategy : public TRdfDataModeStrategy {
   public:
-    using TRdfDataModeStrategy::TRdfDataModeStrategy;
+    // A SQL Server table holds at most this many columns, the subject included.
+    static constexpr std::size_t kMaxColumns = 1024;
+
+    explicit TRelationalStrategy(TDataModeContext context)
+        : TRdfDataModeStrategy(context), FTriples(&context.Triples) {}
     ~TRelationalStrategy() override;
 
     void SetClassType(std::string class_type) { FClassType = std::move(class_type); }
+    // The table the rows come from: the owner's, or the whole of a large
+    // file gathered elsewhere.
+    void SetTriples(TTripleTable& triples);
+    // Fails when the class has more columns than a table can hold.
     void Prepare() override;
-    // The rows the query yields, row multiplication included.
+    // The rows the mode yields, several per subject when its values lie in
+    // several graphs.
     std::int64_t GetRecordCount() override;
-    void LoadPreview(int limit) override;
     void Open() override;
     void Close() override;
-    std::string BuildSql(int limit) override;
-    // (predicate, datatype) of each column after "subject".
-    const std::vector<std::pair<std::string, std::string>>& Columns() const { return FColumns; }
+    bool HasRow() const override { return FRows && FRows->HasRow(); }
+    void Next() override;
+    void ReadValues(std::vector<std::string>& values) const override;
+    const std::vector<TRelationalColumn>& Columns() const { return FColumns; }
 
   private:
-    std::string SubjectQuery() const;
-    void BuildGroupTable();
-    void DropGroupTable();
+    void CollectSubjects();
+    void CollectColumns();
 
+    TTripleTable* FTriples;
     std::string FClassType;
-    std::vector<std::pair<std::string, std::string>> FColumns;
-    int FViewCount = 0;
+    std::vector<TRelationalColumn> FColumns;
+    std::unique_ptr<TRelationalRows> FRows;
+    bool FPrepared = false;
 };
 
 }  // namespace trivanta

@@ -6,6 +6,8 @@
 #include "convert/stop_request.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "rdf/column_names.h"
+#include "rdf/pivot_progress.h"
 #include "rdf/rdf_syntax.h"
 #include "rdf/text_reader.h"
 
@@ -19,6 +21,11 @@ TRdfFileStruct::TRdfFileStruct()
 
 TRdfFileStruct::~TRdfFileStruct() {
     FQuery.Close();
+}
+
+TRdfReadLimits& TRdfFileStruct::Limits() {
+    static TRdfReadLimits limits;
+    return limits;
 }
 
 void TRdfFileStruct::LogFileDetails() const {
@@ -37,10 +44,13 @@ void TRdfFileStruct::LogFileDetails() const {
 // Phases: describe the file once, choose whole or chunked loading, reset the
 // lists and the table, pick the loader by extension, load the first part.
 void TRdfFileStruct::LoadFile(const std::string& file_name) {
+    FStrategy->Close();
     FQuery.Close();
+    FRelationalStrategy.SetTriples(FTriples);
+    FWholeTriples.reset();
     FFileName = file_name;
     LogFileDetails();
-    FLoadAll = GetFileSize(file_name) <= kLoadAllLimit;
+    FLoadAll = GetFileSize(file_name) <= Limits().LoadAllBytes;
     FRelationalAllowed = FLoadAll;
     FPrefixes.Clear();
     FClassTypes.Clear();
@@ -70,47 +80,43 @@ void TRdfFileStruct::SetDataMode(std::string_view mode) {
 void TRdfFileStruct::SetClassType(std::string_view class_type) {
     FStrategy->Close();
     FClassType = std::string(class_type);
+    if (!FLoadAll && !FFileName.empty()) {
+        GatherWholeFile();
+        FRelationalStrategy.SetTriples(*FWholeTriples);
+    }
     FRelationalStrategy.SetClassType(FClassType);
     FRelationalStrategy.Prepare();
-    BuildDisplayNames();
+    FDisplayNames = MakeDisplayNames(FColumnNames, FSyntax, FPrefixes);
 }
 
-// Turtle shows prefixed names; the other syntaxes local names, made unique
-// by a number so that no two columns share a name.
-void TRdfFileStruct::BuildDisplayNames() {
-    FDisplayNames.clear();
-    const bool prefixed = FSyntax == "turtle" || FSyntax == "n3";
-    for (const std::string& entry : FColumnNames) {
-        std::string name = entry;
-        if (prefixed) {
-            for (const auto& [prefix, iri] : FPrefixes.Entries()) {
-                if (const std::size_t pos = entry.find(iri);
-                    !iri.empty() && pos != std::string::npos) {
-                    name = prefix + ":" + entry.substr(pos + iri.size());
-                    break;
-                }
-            }
-        } else {
-            name = LocalName(entry);
-        }
-        const auto taken = [&](const std::string& candidate) {
-            for (const std::string& shown : FDisplayNames) {
-                if (SameTextIgnoringCase(shown, candidate)) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        std::string unique = name;
-        for (int suffix = 1; taken(unique); ++suffix) {
-            unique = name + "_" + std::to_string(suffix);
-        }
-        FDisplayNames.push_back(unique);
+// The chunked loader runs to the end into a table that keeps its rows; the
+// table lives in a temporary file whose page cache is bounded, so memory
+// does not grow with the file.
+void TRdfFileStruct::GatherWholeFile() {
+    if (FWholeTriples) {
+        return;
     }
+    auto triples = std::make_unique<TTripleTable>(TSqliteStorage::TempFile, Limits().CacheBytes);
+    triples->KeepRows(true);
+    std::unique_ptr<TRdfLoader> loader = CreateRdfLoader(FSyntax);
+    loader->Attach(FFileName, FPrefixes, FClassTypes, *triples, false);
+    TPivotProgress gathering("statements gathered");
+    loader->LoadFirst();
+    while (loader->HasMore()) {
+        loader->LoadNext();
+        gathering.Update(triples->LastRowId());
+    }
+    loader.reset();  // its sink's helper tables go before the rows are read
+    const std::int64_t count = triples->LastRowId();
+    gathering.Finish(count);
+    TPivotProgress indexing("statements indexed by subject");
+    triples->IndexSubjects();
+    indexing.Finish(count);
+    FWholeTriples = std::move(triples);
 }
 
 std::int64_t TRdfFileStruct::GetRecordCount() {
-    if (!FLoadAll) {
+    if (IsChunked()) {
         return FLoader ? FLoader->LineCount() : 0;
     }
     return FStrategy->GetRecordCount();
@@ -131,7 +137,7 @@ void TRdfFileStruct::Close() {
 
 void TRdfFileStruct::First(std::int64_t skip) {
     FStrategy->Close();
-    if (!FLoadAll && FLoader) {
+    if (IsChunked() && FLoader) {
         FLoader->ParseErrors().NewPass();
         const TParseErrorScope errors(FLoader->ParseErrors());
         FLoader->Restart();
@@ -143,13 +149,14 @@ void TRdfFileStruct::First(std::int64_t skip) {
 }
 
 void TRdfFileStruct::Next() {
-    FQuery.Next();
+    FStrategy->Next();
     PassEmptyChunks();
 }
 
 void TRdfFileStruct::PassEmptyChunks() {
     // A stop asked for by a signal ends a long run of chunks without rows.
-    while (!FQuery.HasRow() && !FLoadAll && FLoader && FLoader->HasMore() && !StopRequested()) {
+    while (!FStrategy->HasRow() && IsChunked() && FLoader && FLoader->HasMore() &&
+           !StopRequested()) {
         FStrategy->Close();
         const TParseErrorScope errors(FLoader->ParseErrors());
         FLoader->LoadNext();

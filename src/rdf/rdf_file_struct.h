@@ -11,13 +11,24 @@
 #include "rdf/triple_table.h"
 
 // One loaded RDF file: its triple table, loader, prefixes and classes, and
-// the data-mode query read row by row. Files up to 20 MiB are loaded whole;
-// larger ones one chunk at a time, so memory stays bounded.
+// the data-mode rows read one by one. Files up to 20 MiB are loaded whole
+// in memory; larger ones one chunk at a time, so memory stays bounded. The
+// Relational mode needs every statement of a subject, so for a large file it
+// first gathers the whole file once into a temporary on-disk table.
 namespace trivanta {
+
+// How large files are read. Process-wide; tests make the limits small.
+struct TRdfReadLimits {
+    // Files up to this size are loaded whole into memory.
+    std::int64_t LoadAllBytes = 20971520;
+    // The memory the on-disk table of a large file may use for its pages.
+    std::int64_t CacheBytes = 64 * 1024 * 1024;
+};
 
 class TRdfFileStruct {
   public:
-    static constexpr std::int64_t kLoadAllLimit = 20971520;
+    static constexpr std::int64_t kLoadAllLimit = TRdfReadLimits{}.LoadAllBytes;
+    static TRdfReadLimits& Limits();
 
     TRdfFileStruct();
     ~TRdfFileStruct();
@@ -29,18 +40,18 @@ class TRdfFileStruct {
     void SetClassType(std::string_view class_type);
 
     bool IsChunked() const { return FDataMode == kDataModeSpo && !FLoadAll; }
-    // A file not loaded whole has no known total, in any data mode.
-    bool IsTotalUnknown() const { return !FLoadAll; }
-    // Exact when the file is loaded whole; the loader's estimate otherwise.
+    // Only chunked reading has no known total.
+    bool IsTotalUnknown() const { return IsChunked(); }
+    // The loader's estimate when chunked; exact otherwise.
     std::int64_t GetRecordCount();
     void GetPreviewRows(int limit);
 
     void Open();
     void Close();
     void First(std::int64_t skip);
-    bool HasRecord() const { return FQuery.HasRow(); }
+    bool HasRecord() const { return FStrategy->HasRow(); }
     void Next();
-    void ReadValues(std::vector<std::string>& values) const { FQuery.ReadValues(values); }
+    void ReadValues(std::vector<std::string>& values) const { FStrategy->ReadValues(values); }
 
     const std::string& FileName() const { return FFileName; }
     const std::string& Syntax() const { return FSyntax; }
@@ -58,7 +69,8 @@ class TRdfFileStruct {
 
   private:
     void LogFileDetails() const;
-    void BuildDisplayNames();
+    // Loads a large file whole into the on-disk table, once per load.
+    void GatherWholeFile();
     // Moves on through chunks until a row is current or the file ends.
     void PassEmptyChunks();
 
@@ -76,6 +88,8 @@ class TRdfFileStruct {
     TTripleTable FTriples;
     TSqlQuery FQuery{FTriples.Database()};
     std::unique_ptr<TRdfLoader> FLoader;
+    // Declared before the strategies, which read it, so it outlives them.
+    std::unique_ptr<TTripleTable> FWholeTriples;
     TSPOStrategy FSpoStrategy;
     TRelationalStrategy FRelationalStrategy;
     TRdfDataModeStrategy* FStrategy;

@@ -10,6 +10,15 @@ std::string_view AfterLast(std::string_view text, char separator) {
     return pos == std::string_view::npos ? text : text.substr(pos + 1);
 }
 
+// A name ending in "/" or "#" is named by the segment before that end, so
+// that it never gives an empty column name.
+std::string PreviousSegment(std::string_view text) {
+    while (!text.empty() && (text.back() == '/' || text.back() == '#')) {
+        text.remove_suffix(1);
+    }
+    return std::string(AfterLast(text, '/'));
+}
+
 }  // namespace
 
 bool TDistinctList::Add(std::string_view text) {
@@ -42,7 +51,10 @@ std::string LocalName(std::string_view iri) {
         }
     }
     if (text.find('#') != std::string_view::npos) {
-        return std::string(AfterLast(text, '#'));
+        if (const std::string_view name = AfterLast(text, '#'); !name.empty()) {
+            return std::string(name);
+        }
+        return PreviousSegment(text);
     }
     if (text.starts_with(':') || text.starts_with('@')) {
         return std::string(text.substr(1));
@@ -52,7 +64,10 @@ std::string LocalName(std::string_view iri) {
         result[colon] = '_';
         return result;
     }
-    return std::string(AfterLast(text, '/'));
+    if (const std::string_view name = AfterLast(text, '/'); !name.empty()) {
+        return std::string(name);
+    }
+    return PreviousSegment(text);
 }
 
 std::string NameOfIri(std::string_view iri) {

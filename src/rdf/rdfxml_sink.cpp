@@ -47,16 +47,8 @@ void TXmlRowSink::AddValue(std::string_view subject, std::string_view predicate,
     if (predicate == kRdfType) {
         FClassTypes.Add(value);
     }
-    FKey.assign(subject).append(1, '\n').append(predicate).append(1, '\n').append(datatype);
-    const auto [found, added] = FRowIndex.try_emplace(FKey, FRowsOfDescription.size());
-    if (added) {
-        FRowsOfDescription.push_back(TRow{std::string(subject), std::string(predicate),
-                                          std::string(value), std::string(datatype)});
-        return;
-    }
-    std::string& joined = FRowsOfDescription[found->second].Object;
-    joined += ',';
-    joined += value;
+    FRowsOfDescription.push_back(TRow{std::string(subject), std::string(predicate),
+                                      std::string(value), std::string(datatype)});
 }
 
 void TXmlRowSink::AddError(const TParseError& error) {
@@ -74,7 +66,6 @@ void TXmlRowSink::EndDescription() {
     FRows += static_cast<std::int64_t>(FRowsOfDescription.size());
     FMalformed = false;
     FRowsOfDescription.clear();
-    FRowIndex.clear();
     FCollections.clear();
 }
 

@@ -13,13 +13,13 @@
 // - subjects and IRI objects as written: the rdf:about or rdf:resource
 //   value, the bare rdf:ID or rdf:nodeID; generated blank nodes by label;
 // - predicates as full IRIs;
-// - the values of a repeated property of one subject are joined by "," into
-//   one row, in the order met; values with another datatype or language
-//   tag make a row of their own, which carries it in `object_datatype`;
+// - every statement is a row of its own, so a repeated property gives one
+//   row per value (the Relational pivot joins them) and a value holding ","
+//   stays one value; a datatype or language tag goes to `object_datatype`;
 // - rdf:type objects, typed node elements included, are listed as classes;
 // - a nested description is a subject of its own, linked from its parent;
 // - the members of an rdf:parseType="Collection" are values of the property
-//   that holds the collection, joined like repeated values.
+//   that holds the collection, one row each, like repeated values.
 namespace trivanta {
 
 class TXmlRowSink : public TStatementSink {
@@ -53,9 +53,7 @@ class TXmlRowSink : public TStatementSink {
     TDistinctList& FClassTypes;
     TNameValueList& FPrefixes;
     std::vector<TRow> FRowsOfDescription;
-    std::unordered_map<std::string, std::size_t> FRowIndex;
     std::unordered_map<std::string, TOwner> FCollections;  // list node label -> owner
-    std::string FKey;
     std::int64_t FRows = 0;
     bool FMalformed = false;
 };

@@ -22,15 +22,17 @@ TNtRowSink::TNtRowSink(TTripleTable& triples, TDistinctList& class_types)
     : FTriples(triples), FClassTypes(class_types) {
     TSqliteDatabase& database = triples.Database();
     database.Execute(
-        "create table if not exists t_create_id (subject text, property text, create_id text)");
+        "create table if not exists t_create_id (subject text, property text, create_id text, "
+        "property_iri text)");
     database.Execute(
         "create unique index if not exists t_create_id_label on t_create_id (create_id)");
     // The first link of a label wins, so reading a file again adds nothing.
     FInsertLink = std::make_unique<TSqlStatement>(
         database,
-        "insert or ignore into t_create_id (subject, property, create_id) values (?, ?, ?)");
+        "insert or ignore into t_create_id (subject, property, create_id, property_iri) "
+        "values (?, ?, ?, ?)");
     FLookupLink = std::make_unique<TSqlStatement>(
-        database, "select subject,property from t_create_id where create_id=?");
+        database, "select subject,property,property_iri from t_create_id where create_id=?");
 }
 
 TNtRowSink::~TNtRowSink() {
@@ -44,21 +46,23 @@ TNtRowSink::~TNtRowSink() {
 }
 
 void TNtRowSink::AddBlankNodeLink(std::string_view subject, std::string_view property,
-                                  std::string_view label) {
+                                  std::string_view property_iri, std::string_view label) {
     FInsertLink->BindText(1, subject);
     FInsertLink->BindText(2, property);
     FInsertLink->BindText(3, label);
+    FInsertLink->BindText(4, property_iri);
     FInsertLink->Step();
     FInsertLink->Reset();
 }
 
 bool TNtRowSink::LookupBlankNode(std::string_view label, std::string& subject,
-                                 std::string& property) {
+                                 std::string& property, std::string& property_iri) {
     FLookupLink->BindText(1, label);
     const bool found = FLookupLink->Step();
     if (found) {
         subject.assign(FLookupLink->ColumnText(0));
         property.assign(FLookupLink->ColumnText(1));
+        property_iri.assign(FLookupLink->ColumnText(2));
     }
     FLookupLink->Reset();
     return found;
@@ -72,7 +76,9 @@ void TNtRowSink::AddStatement(const TStatement& statement) {
         FLastLocalName = LocalName(FLastIri);
     }
     FPredicate.assign(FLastLocalName);
-    if (statement.Subject.IsBlank() && LookupBlankNode(subject, FSubject, FPredicate)) {
+    FPredicateIri.assign(FLastIri);
+    if (statement.Subject.IsBlank() &&
+        LookupBlankNode(subject, FSubject, FPredicate, FPredicateIri)) {
         subject = FSubject;
     }
     if (!object.Language.empty()) {
@@ -82,10 +88,10 @@ void TNtRowSink::AddStatement(const TStatement& statement) {
         FClassTypes.Add(object.Value);
     }
     if (object.IsBlank() && !subject.starts_with("_:")) {
-        AddBlankNodeLink(subject, FPredicate, object.Value);
+        AddBlankNodeLink(subject, FPredicate, FPredicateIri, object.Value);
         return;
     }
-    FTriples.AddTriple(subject, FPredicate, object.Value, {}, DatatypeOf(object));
+    FTriples.AddTriple(subject, FPredicate, object.Value, {}, DatatypeOf(object), FPredicateIri);
 }
 
 void TNqRowSink::AddStatement(const TStatement& statement) {

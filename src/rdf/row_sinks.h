@@ -11,10 +11,11 @@
 // program's conventions. The parsers know nothing of these.
 namespace trivanta {
 
-// N-Triples rows: predicates as local names, a language tag joins its
-// predicate ("label_en"), and a blank node met as object is flattened: the
-// statements about it are stored under the subject and predicate that
-// referred to it. The links live in `t_create_id`, indexed by label.
+// N-Triples rows: predicates as local names (the full IRI beside them in
+// `predicate_iri`), a language tag joins its predicate ("label_en"), and a
+// blank node met as object is flattened: the statements about it are stored
+// under the subject and predicate that referred to it. The links live in
+// `t_create_id`, indexed by label.
 class TNtRowSink : public TStatementSink {
   public:
     TNtRowSink(TTripleTable& triples, TDistinctList& class_types);
@@ -22,9 +23,10 @@ class TNtRowSink : public TStatementSink {
 
     void AddStatement(const TStatement& statement) override;
     void AddBlankNodeLink(std::string_view subject, std::string_view property,
-                          std::string_view label);
+                          std::string_view property_iri, std::string_view label);
     // False when the label was never met as an object.
-    bool LookupBlankNode(std::string_view label, std::string& subject, std::string& property);
+    bool LookupBlankNode(std::string_view label, std::string& subject, std::string& property,
+                         std::string& property_iri);
 
   private:
     TTripleTable& FTriples;
@@ -33,6 +35,7 @@ class TNtRowSink : public TStatementSink {
     std::unique_ptr<TSqlStatement> FLookupLink;
     std::string FSubject;
     std::string FPredicate;
+    std::string FPredicateIri;
     // Predicates repeat: the last one's local name is kept.
     std::string FLastIri;
     std::string FLastLocalName;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace trivanta {
@@ -55,6 +56,10 @@ std::string_view TSqlStatement::ColumnText(int index) const {
                             static_cast<std::size_t>(sqlite3_column_bytes(FStatement, index)));
 }
 
+std::int64_t TSqlStatement::ColumnInteger(int index) const {
+    return sqlite3_column_int64(FStatement, index);
+}
+
 namespace {
 // Memory statistics take a global lock per allocation; the tables need none.
 const bool kSqliteConfigured = [] {
@@ -63,17 +68,27 @@ const bool kSqliteConfigured = [] {
 }();
 }  // namespace
 
-TSqliteDatabase::TSqliteDatabase() {
-    // Each database belongs to one file structure on one thread.
+TSqliteDatabase::TSqliteDatabase(TSqliteStorage storage, std::int64_t cache_bytes) {
+    // Each database belongs to one file structure on one thread. An empty
+    // name gives a private temporary file in SQLite's temporary folder
+    // ($SQLITE_TMPDIR or $TMPDIR), unlinked as soon as it is opened.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (!kSqliteConfigured || sqlite3_open_v2(":memory:", &FHandle, flags, nullptr) != SQLITE_OK) {
+    const char* name = storage == TSqliteStorage::Memory ? ":memory:" : "";
+    if (!kSqliteConfigured || sqlite3_open_v2(name, &FHandle, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(FHandle);
-        throw std::runtime_error("Cannot open an in-memory SQLite database");
+        throw std::runtime_error("Cannot open a SQLite database for the triple table");
     }
     // Nothing here outlives the process, so no rollback journal is kept.
     Execute("pragma page_size=65536");
     Execute("pragma journal_mode=off");
     Execute("pragma synchronous=off");
+    if (storage == TSqliteStorage::TempFile) {
+        // The page cache and the sorter's memory are what a large file
+        // costs; both stay within the budget, the rest goes to the file.
+        const std::int64_t kibibytes = std::max<std::int64_t>(cache_bytes / 1024, 1024);
+        Execute("pragma cache_size=-" + std::to_string(kibibytes));
+        Execute("pragma temp_store=file");
+    }
 }
 
 TSqliteDatabase::~TSqliteDatabase() {
@@ -110,30 +125,49 @@ namespace {
 TSqliteDatabase& CreateTripleTable(TSqliteDatabase& database) {
     database.Execute(
         "create table t_spo (subject text, predicate text, object text, graph_name text, "
-        "object_datatype text)");
+        "object_datatype text, predicate_iri text)");
     return database;
 }
 }  // namespace
 
-TTripleTable::TTripleTable()
-    : FInsert(CreateTripleTable(FDatabase),
-              "insert into t_spo (subject, predicate, object, graph_name, object_datatype) "
-              "values (?, ?, ?, ?, ?)") {}
+TTripleTable::TTripleTable(TSqliteStorage storage, std::int64_t cache_bytes)
+    : FDatabase(storage, cache_bytes),
+      FInsert(CreateTripleTable(FDatabase),
+              "insert into t_spo (subject, predicate, object, graph_name, object_datatype, "
+              "predicate_iri) values (?, ?, ?, ?, ?, ?)") {}
 
 void TTripleTable::AddTriple(std::string_view subject, std::string_view predicate,
                              std::string_view object, std::string_view graph,
-                             std::string_view datatype) {
+                             std::string_view datatype, std::string_view predicate_iri) {
     FInsert.BindText(1, subject);
     FInsert.BindText(2, predicate);
     FInsert.BindText(3, object);
     FInsert.BindText(4, graph);
     FInsert.BindText(5, datatype);
+    FInsert.BindText(6, predicate_iri);
     FInsert.Step();
     FInsert.Reset();
 }
 
 void TTripleTable::Clear() {
+    if (FKeepRows) {
+        return;
+    }
+    // Chunks are loaded into the table again and again; the index would
+    // only slow those inserts down.
+    if (FSubjectsIndexed) {
+        FDatabase.Execute("drop index if exists t_spo_subject");
+        FSubjectsIndexed = false;
+    }
     FDatabase.Execute("delete from t_spo");
+}
+
+void TTripleTable::IndexSubjects() {
+    if (!FSubjectsIndexed) {
+        CommitBatch();
+        FDatabase.Execute("create index if not exists t_spo_subject on t_spo (subject)");
+        FSubjectsIndexed = true;
+    }
 }
 
 void TTripleTable::BeginBatch() {
@@ -152,6 +186,10 @@ void TTripleTable::CommitBatch() {
 
 std::int64_t TTripleTable::Count() {
     return FDatabase.QueryInteger("select count(1) from t_spo");
+}
+
+std::int64_t TTripleTable::LastRowId() {
+    return FDatabase.QueryInteger("select max(rowid) from t_spo");
 }
 
 void TSqlQuery::Open(std::string_view sql) {

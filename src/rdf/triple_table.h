@@ -31,15 +31,23 @@ class TSqlStatement {
     void Reset();
     int ColumnCount() const;
     std::string_view ColumnText(int index) const;
+    std::int64_t ColumnInteger(int index) const;
 
   private:
     TSqliteDatabase& FDatabase;
     sqlite3_stmt* FStatement = nullptr;
 };
 
+// Where a database keeps its pages: in memory, or in a private temporary
+// file that SQLite removes when the database closes (also after a failure).
+enum class TSqliteStorage { Memory, TempFile };
+
 class TSqliteDatabase {
   public:
-    TSqliteDatabase();  // a fresh in-memory database
+    // A fresh database; a temporary file keeps at most `cache_bytes` of its
+    // pages in memory.
+    explicit TSqliteDatabase(TSqliteStorage storage = TSqliteStorage::Memory,
+                             std::int64_t cache_bytes = 0);
     ~TSqliteDatabase();
     TSqliteDatabase(const TSqliteDatabase&) = delete;
     TSqliteDatabase& operator=(const TSqliteDatabase&) = delete;
@@ -55,16 +63,26 @@ class TSqliteDatabase {
 };
 
 // `t_spo`: subject, predicate, object, graph_name, object_datatype, rows in
-// insertion order. Appends are batched in one transaction per load step.
+// insertion order, and `predicate_iri`: the full predicate IRI where the
+// sink stores a shorter name, so that distinct predicates stay apart.
+// Appends are batched in one transaction per load step.
 class TTripleTable {
   public:
-    TTripleTable();
+    explicit TTripleTable(TSqliteStorage storage = TSqliteStorage::Memory,
+                          std::int64_t cache_bytes = 0);
     TTripleTable(const TTripleTable&) = delete;
     TTripleTable& operator=(const TTripleTable&) = delete;
 
     void AddTriple(std::string_view subject, std::string_view predicate, std::string_view object,
-                   std::string_view graph, std::string_view datatype);
+                   std::string_view graph, std::string_view datatype,
+                   std::string_view predicate_iri = {});
+    // Empties the table, unless rows are kept (below).
     void Clear();
+    // While set, Clear keeps the rows: a chunked loader then gathers the
+    // whole file in this table.
+    void KeepRows(bool keep) { FKeepRows = keep; }
+    // The index the subject-ordered scans need; built once, after loading.
+    void IndexSubjects();
     void BeginBatch();
     void CommitBatch();
     // Runs `load` inside one batch and commits what it stored, also when it
@@ -82,12 +100,16 @@ class TTripleTable {
         }
     }
     std::int64_t Count();
+    // The rows added so far while none was deleted: a cheap running count.
+    std::int64_t LastRowId();
     TSqliteDatabase& Database() { return FDatabase; }
 
   private:
     TSqliteDatabase FDatabase;
     TSqlStatement FInsert;
     bool FInBatch = false;
+    bool FKeepRows = false;
+    bool FSubjectsIndexed = false;
 };
 
 // The row cursor the data modes open over the tables.

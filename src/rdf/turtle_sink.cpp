@@ -40,6 +40,7 @@ void TTurtleRowSink::AddStatement(const TStatement& statement) {
     TOpenNode* open = FindOpenNode(statement.Subject);
     std::string subject;
     std::string predicate;
+    std::string predicate_iri;
     bool lists_classes = false;
     if (open != nullptr && open->IsCollection) {
         if (statement.Predicate.Value == kRdfRest) {
@@ -55,27 +56,34 @@ void TTurtleRowSink::AddStatement(const TStatement& statement) {
         }
         subject = open->Subject;
         predicate = open->Predicate;
+        predicate_iri = open->PredicateIri;
         lists_classes = open->ListsClasses;
     } else {
         const std::string local = LocalName(statement.Predicate.Text);
         lists_classes = local == "a" || local == "type";
         subject = open != nullptr ? open->Subject : std::string(statement.Subject.Value);
         predicate = open != nullptr ? open->Predicate + "_" + local : local;
+        predicate_iri = std::string(statement.Predicate.Value);
+        if (open != nullptr) {
+            predicate_iri.insert(0, open->PredicateIri + " ");
+        }
     }
     if (OpensPropertyList(object)) {
-        FOpen.push_back(TOpenNode{std::string(object.Value), subject, predicate, false, false});
+        FOpen.push_back(
+            TOpenNode{std::string(object.Value), subject, predicate, predicate_iri, false, false});
         return;
     }
     if (IsCollectionNode(object)) {
-        FOpen.push_back(
-            TOpenNode{std::string(object.Value), subject, predicate, true, lists_classes});
+        FOpen.push_back(TOpenNode{std::string(object.Value), subject, predicate, predicate_iri,
+                                  true, lists_classes});
         return;
     }
-    StoreRow(subject, predicate, lists_classes, object);
+    StoreRow(subject, predicate, predicate_iri, lists_classes, object);
 }
 
 void TTurtleRowSink::StoreRow(std::string_view subject, std::string_view predicate,
-                              bool lists_classes, const TTerm& object) {
+                              std::string_view predicate_iri, bool lists_classes,
+                              const TTerm& object) {
     FPredicate.assign(predicate);
     std::string_view datatype;
     if (object.IsLiteral()) {
@@ -98,7 +106,7 @@ void TTurtleRowSink::StoreRow(std::string_view subject, std::string_view predica
         }
         FClassTypes.Add(StripAngle(FObject));
     }
-    FTriples.AddTriple(subject, FPredicate, FObject, {}, datatype);
+    FTriples.AddTriple(subject, FPredicate, FObject, {}, datatype, predicate_iri);
     ++FRows;
 }
 

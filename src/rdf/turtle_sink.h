@@ -11,7 +11,9 @@
 // Turtle and N3 rows in `t_spo`:
 // - subjects expanded to full IRIs (blank-node labels as the parser gives them);
 // - predicates as the local name of their text as written ("foaf:name" is
-//   foaf_name, a full IRI its last segment, the keyword a stays a); a literal
+//   foaf_name, a full IRI its last segment, the keyword a stays a), and the
+//   full IRI in `predicate_iri` (a nested one: the IRIs of its path, joined
+//   by a blank) so that equal names of distinct predicates stay apart; a literal
 //   with a language tag adds it to the predicate (rdfs_label_en) and fills
 //   `object_datatype` with the tag;
 // - objects written as prefixed names stay as written; IRIs in angle
@@ -48,13 +50,14 @@ class TTurtleRowSink : public TStatementSink {
         std::string Label;
         std::string Subject;    // the row subject its statements take
         std::string Predicate;  // the prefix (property list) or the predicate (collection)
+        std::string PredicateIri;
         bool IsCollection = false;
         bool ListsClasses = false;  // a collection under a or type
     };
 
     TOpenNode* FindOpenNode(const TTerm& subject);
-    void StoreRow(std::string_view subject, std::string_view predicate, bool lists_classes,
-                  const TTerm& object);
+    void StoreRow(std::string_view subject, std::string_view predicate,
+                  std::string_view predicate_iri, bool lists_classes, const TTerm& object);
 
     TTripleTable& FTriples;
     TDistinctList& FClassTypes;

@@ -70,24 +70,21 @@ TEST_F(DataModes, ClassWithoutSubjectsHasNoRows) {
     EXPECT_TRUE(testing::QueryRows(FFile).empty());
 }
 
-TEST_F(DataModes, RelationalSqlQuotesValuesAndAliasesAndJoinsOnDatatype) {
+TEST_F(DataModes, QuotesInTheClassAndPredicatesAreData) {
     TDistinctList classes;
     Names columns;
     TPreviewRows preview;
     TTripleTable triples;
     TSqlQuery query(triples.Database());
     triples.AddTriple("s", "name", "C'x", "", "");
-    triples.AddTriple("s", "group", "g", "", "");
+    triples.AddTriple("s", "gro'up", "g", "", "");
     TRelationalStrategy strategy(TDataModeContext{classes, columns, preview, triples, query});
     strategy.SetClassType("C'x");
     strategy.Prepare();
-    EXPECT_EQ(strategy.BuildSql(-1),
-              "select ts.subject,t_p1.object as \"name\",t_p2.object as \"as_group\" from "
-              "(select distinct subject from t_spo where object='C''x') ts  left outer join t_p1 "
-              "on ts.subject=t_p1.subject and t_p1.predicate='name' and "
-              "t_p1.object_datatype=''  left outer join t_p2 on ts.subject=t_p2.subject and "
-              "t_p2.predicate='group' and t_p2.object_datatype='' ");
+    EXPECT_EQ(columns, (Names{"subject", "name", "gro'up"}));
     EXPECT_EQ(strategy.GetRecordCount(), 1);
+    strategy.LoadPreview(5);
+    EXPECT_EQ(preview, (TPreviewRows{{"s", "C'x", "g"}}));
 }
 
 TEST_F(DataModes, PredicateWithTwoDatatypesFillsTwoColumnsOfOneRow) {
@@ -118,23 +115,6 @@ TEST_F(DataModes, SameLocalNamesGetDistinctDisplayNames) {
                "");
     EXPECT_EQ(FFile.DisplayNames(), (Names{"subject", "name", "name_1", "name_2"}));
     EXPECT_EQ(testing::QueryRows(FFile), (Rows{"http://ex/a|1|2|3"}));
-}
-
-// The engine joins at most 64 tables, so 63 predicate columns.
-TEST_F(DataModes, ManyPredicatesShareOneGroupedTable) {
-    std::string text;
-    for (int predicate = 0; predicate < 60; ++predicate) {
-        text += "<http://ex/a> <http://ex/p" + std::to_string(predicate) + "> \"v\" .\n";
-    }
-    Relational("wide.nt", text, "");
-    EXPECT_EQ(FFile.ColumnNames().size(), 61u);
-    FFile.Open();
-    TSqliteDatabase& database = FFile.Triples().Database();
-    EXPECT_EQ(database.QueryInteger("select count(1) from sqlite_master where type='view'"), 60);
-    EXPECT_EQ(database.QueryInteger(
-                  "select count(1) from sqlite_master where type='table' and name like 't_p%'"),
-              0);
-    FFile.Close();
 }
 
 }  // namespace

@@ -235,8 +235,9 @@ TEST(RdfReader, KeepsReadingAfterTheCacheDropsItsStructure) {
     EXPECT_EQ(subjects, (Rows{"http://ex/ann", "http://ex/ann", "http://ex/bob", "http://ex/bob"}));
 }
 
-// Files above 20 MiB stream in chunks: the total is the loader's estimate,
-// every statement still arrives, and a second pass starts from the top.
+// Files above 20 MiB stream in chunks in S-P-O mode: the total is the
+// loader's estimate, every statement still arrives, and a second pass starts
+// from the top. Relational mode gathers the whole file and knows its total.
 TEST(RdfReader, ChunkedFileStreamsEveryRowOnEveryPass) {
     testing::TTempDir dir;
     const std::string filler(2100, 'x');
@@ -252,7 +253,7 @@ TEST(RdfReader, ChunkedFileStreamsEveryRowOnEveryPass) {
         reader.SetFileName(path);
         reader.DataMode = mode;
         reader.Open();
-        EXPECT_TRUE(reader.IsTotalRowsUnknown()) << mode;
+        EXPECT_EQ(reader.IsTotalRowsUnknown(), mode == "S-P-O") << mode;
         EXPECT_EQ(reader.GetRecNo(), 1);
         EXPECT_EQ(reader.GetValue(0), "http://ex/s0") << mode;
         std::int64_t rows = 0;

@@ -39,4 +39,19 @@ inline std::vector<std::string> QueryRows(TRdfFileStruct& file) {
     return rows;
 }
 
+// Makes every file larger than `bytes` a large one (read in chunks, gathered
+// on disk for the Relational mode) while the object lives.
+class TLoadAllLimit {
+  public:
+    explicit TLoadAllLimit(std::int64_t bytes) : FSaved(TRdfFileStruct::Limits()) {
+        TRdfFileStruct::Limits().LoadAllBytes = bytes;
+    }
+    ~TLoadAllLimit() { TRdfFileStruct::Limits() = FSaved; }
+    TLoadAllLimit(const TLoadAllLimit&) = delete;
+    TLoadAllLimit& operator=(const TLoadAllLimit&) = delete;
+
+  private:
+    TRdfReadLimits FSaved;
+};
+
 }  // namespace trivanta::testing

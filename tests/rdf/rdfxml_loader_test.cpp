@@ -44,10 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, RdfXmlRows,
     ::testing::Values(
         // The shapes the conventions were made for.
-        TXmlCase{"RepeatedPropertyIsJoined",
+        // Each statement is a row; the Relational pivot joins repeated values.
+        TXmlCase{"RepeatedPropertyIsOneRowPerValue",
                  "<rdf:Description rdf:about=\"http://ex/a\"><ex:p>x</ex:p><ex:q>z</ex:q>"
-                 "<ex:p>y</ex:p></rdf:Description>",
-                 {"http://ex/a|http://ex/p|x,y|", "http://ex/a|http://ex/q|z|"},
+                 "<ex:p>y,w</ex:p></rdf:Description>",
+                 {"http://ex/a|http://ex/p|x|", "http://ex/a|http://ex/q|z|",
+                  "http://ex/a|http://ex/p|y,w|"},
                  {}},
         TXmlCase{"ResourceAndTypeAsWritten",
                  "<rdf:Description rdf:about=\"a\"><ex:knows rdf:resource=\"b\"/>"
@@ -79,13 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "<rdf:Description rdf:about=\"a\" xml:lang=\"en\">"
                  "<ex:age rdf:datatype=\"http://ex/int\">4</ex:age><ex:l>A</ex:l>"
                  "<ex:l xml:lang=\"de\">B</ex:l><ex:l>C</ex:l></rdf:Description>",
-                 {"a|http://ex/age|4|http://ex/int", "a|http://ex/l|A,C|en", "a|http://ex/l|B|de"},
+                 {"a|http://ex/age|4|http://ex/int", "a|http://ex/l|A|en", "a|http://ex/l|B|de",
+                  "a|http://ex/l|C|en"},
                  {}},
-        TXmlCase{"CollectionMembersAreJoined",
+        TXmlCase{"CollectionMembersAreValuesOfTheProperty",
                  "<rdf:Description rdf:about=\"s\"><ex:p rdf:parseType=\"Collection\">"
                  "<rdf:Description rdf:about=\"a\"/><rdf:Description rdf:about=\"b\"/>"
                  "</ex:p></rdf:Description>",
-                 {"s|http://ex/p|a,b|"},
+                 {"s|http://ex/p|a|", "s|http://ex/p|b|"},
                  {}},
         TXmlCase{
             "ListItemsAreNumbered",
