@@ -43,62 +43,94 @@ std::string TSPOStrategy::BuildSql(int limit) const {
 TRelationalStrategy::~TRelationalStrategy() = default;
 
 void TRelationalStrategy::SetTriples(TTripleTable& triples) {
-    Close();
+    if (&triples == FTriples) {
+        return;
+    }
+    Release();
     FTriples = &triples;
+}
+
+void TRelationalStrategy::Release() {
+    Close();
+    if (FPrepared) {
+        FTriples->Database().Execute("drop table if exists t_rows");
+        FTriples->Database().Execute("drop table if exists t_subjects");
+    }
     FPrepared = false;
 }
 
-// Phases: index the table by subject, list the subjects of the class in the
-// order of their first statement, then the columns their statements use in
-// the order first met.
+// Phases: list the subjects of the class with their first statement, copy
+// their statements into `t_rows` sorted by subject, then list the columns
+// those statements use in the order first met. The sort is SQLite's
+// external merge sort: sequential reads and writes whatever the statement
+// order, with memory bounded by the page cache.
 void TRelationalStrategy::Prepare() {
-    Close();
-    FPrepared = false;
-    FTriples->IndexSubjects();
+    // Every reader of the file sets its class again; the rows stay valid
+    // while the table and the class do.
+    if (FPrepared && FPreparedClass == FClassType) {
+        FillColumnNames();
+        return;
+    }
+    Release();
+    FPrepared = true;  // from here on there are tables to release
+    FPreparedClass = FClassType;
     CollectSubjects();
+    CollectRows();
     CollectColumns();
     const std::size_t column_count = FColumns.size() + 1;
     if (column_count > kMaxColumns) {
         const std::string name = FClassType.empty() ? "(all subjects)" : FClassType;
+        Release();
         throw std::runtime_error("Class " + name + " has " + std::to_string(column_count) +
                                  " columns (subject and " + std::to_string(column_count - 1) +
                                  " predicates); a SQL Server table holds at most " +
                                  std::to_string(kMaxColumns) + " columns");
     }
+    FillColumnNames();
+}
+
+void TRelationalStrategy::FillColumnNames() {
     FContext.ColumnNames.assign(1, "subject");
     for (const TRelationalColumn& column : FColumns) {
         FContext.ColumnNames.push_back(column.Predicate);
     }
-    FPrepared = true;
 }
 
 // A subject belongs to the class when any of its statements has the class
 // as object, so a subject of two classes belongs to both.
 void TRelationalStrategy::CollectSubjects() {
     TSqliteDatabase& database = FTriples->Database();
-    database.Execute("drop table if exists t_subjects");
-    database.Execute("create table t_subjects (subject text)");
+    database.Execute(
+        "create table t_subjects (subject text primary key, first integer) without rowid");
     TSqlStatement fill(database, FClassType.empty()
-                                     ? "insert into t_subjects (subject) select subject from t_spo "
-                                       "group by subject order by min(rowid)"
-                                     : "insert into t_subjects (subject) select subject from t_spo "
-                                       "where object=? group by subject order by min(rowid)");
+                                     ? "insert into t_subjects select subject, min(rowid) "
+                                       "from t_spo group by subject"
+                                     : "insert into t_subjects select subject, min(rowid) "
+                                       "from t_spo where object=? group by subject");
     fill.BindText(1, FClassType);
     TPivotProgress progress("subjects listed");
     fill.Step();
     progress.Finish(database.QueryInteger("select count(1) from t_subjects"));
 }
 
+// The cross join keeps `t_spo` as the outer loop: one sequential pass.
+void TRelationalStrategy::CollectRows() {
+    TSqliteDatabase& database = FTriples->Database();
+    TPivotProgress progress("statements sorted by subject");
+    database.Execute(
+        "create table t_rows as select s.first as subject_rank, t.rowid as statement, t.subject, "
+        "t.predicate, t.predicate_iri, t.object_datatype, t.graph_name, t.object "
+        "from t_spo t cross join t_subjects s on s.subject=t.subject "
+        "order by s.first, t.rowid");
+    progress.Finish(database.QueryInteger("select max(rowid) from t_rows"));
+}
+
 void TRelationalStrategy::CollectColumns() {
-    const std::string_view sql =
-        FClassType.empty()
-            ? "select predicate, predicate_iri, object_datatype from t_spo "
-              "group by predicate, predicate_iri, object_datatype order by min(rowid)"
-            : "select t.predicate, t.predicate_iri, t.object_datatype from t_subjects s "
-              "cross join t_spo t on t.subject=s.subject "
-              "group by t.predicate, t.predicate_iri, t.object_datatype order by min(t.rowid)";
     FColumns.clear();
-    TSqlStatement statement(FTriples->Database(), sql);
+    TSqlStatement statement(
+        FTriples->Database(),
+        "select predicate, predicate_iri, object_datatype from t_rows "
+        "group by predicate, predicate_iri, object_datatype order by min(statement)");
     while (statement.Step()) {
         FColumns.push_back(TRelationalColumn{std::string(statement.ColumnText(0)),
                                              std::string(statement.ColumnText(1)),
@@ -111,7 +143,7 @@ std::int64_t TRelationalStrategy::GetRecordCount() {
         return 0;
     }
     TSqliteDatabase& database = FTriples->Database();
-    if (database.QueryInteger("select count(1) from (select 1 from t_spo where graph_name<>'' "
+    if (database.QueryInteger("select count(1) from (select 1 from t_rows where graph_name<>'' "
                               "limit 1)") == 0) {
         return database.QueryInteger("select count(1) from t_subjects");
     }

@@ -66,8 +66,9 @@ class TSPOStrategy : public TRdfDataModeStrategy {
     std::string FSyntax;
 };
 
-// Rows come from one subject-ordered scan (TRelationalRows) over the
-// subjects of the class, listed once per class in `t_subjects`.
+// Rows come from one scan (TRelationalRows) of `t_rows`: the statements of
+// the class's subjects (listed in `t_subjects`), sorted by subject once per
+// class.
 class TRelationalStrategy : public TRdfDataModeStrategy {
   public:
     // A SQL Server table holds at most this many columns, the subject included.
@@ -79,7 +80,7 @@ class TRelationalStrategy : public TRdfDataModeStrategy {
 
     void SetClassType(std::string class_type) { FClassType = std::move(class_type); }
     // The table the rows come from: the owner's, or the whole of a large
-    // file gathered elsewhere.
+    // file gathered elsewhere. Setting the same table again keeps the rows.
     void SetTriples(TTripleTable& triples);
     // Fails when the class has more columns than a table can hold.
     void Prepare() override;
@@ -93,12 +94,18 @@ class TRelationalStrategy : public TRdfDataModeStrategy {
     void ReadValues(std::vector<std::string>& values) const override;
     const std::vector<TRelationalColumn>& Columns() const { return FColumns; }
 
+    // Closes and drops what Prepare made, for a table whose rows changed.
+    void Release();
+
   private:
     void CollectSubjects();
+    void CollectRows();
     void CollectColumns();
+    void FillColumnNames();
 
     TTripleTable* FTriples;
     std::string FClassType;
+    std::string FPreparedClass;
     std::vector<TRelationalColumn> FColumns;
     std::unique_ptr<TRelationalRows> FRows;
     bool FPrepared = false;

@@ -46,6 +46,7 @@ void TRdfFileStruct::LogFileDetails() const {
 void TRdfFileStruct::LoadFile(const std::string& file_name) {
     FStrategy->Close();
     FQuery.Close();
+    FRelationalStrategy.Release();
     FRelationalStrategy.SetTriples(FTriples);
     FWholeTriples.reset();
     FFileName = file_name;
@@ -107,11 +108,7 @@ void TRdfFileStruct::GatherWholeFile() {
         gathering.Update(triples->LastRowId());
     }
     loader.reset();  // its sink's helper tables go before the rows are read
-    const std::int64_t count = triples->LastRowId();
-    gathering.Finish(count);
-    TPivotProgress indexing("statements indexed by subject");
-    triples->IndexSubjects();
-    indexing.Finish(count);
+    gathering.Finish(triples->LastRowId());
     FWholeTriples = std::move(triples);
 }
 

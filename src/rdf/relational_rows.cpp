@@ -5,13 +5,11 @@
 namespace trivanta {
 namespace {
 
-// The statements of each subject together, in the order of the subjects'
-// first statements and then in file order; the cross join keeps the subject
-// list as the outer loop, so the subject index serves the order.
+// `t_rows` holds the statements of each subject together, in the order of
+// the subjects' first statements and then in file order.
 constexpr std::string_view kScanSql =
-    "select s.rowid, s.subject, t.predicate, t.predicate_iri, t.object_datatype, t.graph_name, "
-    "t.object from t_subjects s cross join t_spo t on t.subject=s.subject "
-    "order by s.rowid, t.rowid";
+    "select subject_rank, subject, predicate, predicate_iri, object_datatype, graph_name, object "
+    "from t_rows order by rowid";
 
 void AppendKey(std::string& key, std::string_view predicate, std::string_view iri,
                std::string_view datatype) {

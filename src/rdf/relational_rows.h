@@ -9,9 +9,9 @@
 #include "rdf/triple_table.h"
 
 // The Relational pivot: one row per subject, one column per predicate. The
-// rows are built in one scan of `t_spo` in subject order (the subject index
-// of the table), so a subject's statements meet whatever order the file had,
-// and no join per column limits the number of predicates.
+// rows are built in one scan of the statements sorted by subject, so a
+// subject's statements meet whatever order the file had, and no join per
+// column limits the number of predicates.
 namespace trivanta {
 
 // A predicate column: the predicate as stored, its full IRI where the sink
@@ -22,8 +22,8 @@ struct TRelationalColumn {
     std::string Datatype;
 };
 
-// Walks the subjects of `t_subjects` (made by the strategy, in the order of
-// their first statement) and yields their rows.
+// Walks `t_rows` (made by the strategy: the statements of the class's
+// subjects, sorted by subject) and yields the rows.
 class TRelationalRows {
   public:
     TRelationalRows(TSqliteDatabase& database, const std::vector<TRelationalColumn>& columns);

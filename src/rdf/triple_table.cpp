@@ -150,23 +150,8 @@ void TTripleTable::AddTriple(std::string_view subject, std::string_view predicat
 }
 
 void TTripleTable::Clear() {
-    if (FKeepRows) {
-        return;
-    }
-    // Chunks are loaded into the table again and again; the index would
-    // only slow those inserts down.
-    if (FSubjectsIndexed) {
-        FDatabase.Execute("drop index if exists t_spo_subject");
-        FSubjectsIndexed = false;
-    }
-    FDatabase.Execute("delete from t_spo");
-}
-
-void TTripleTable::IndexSubjects() {
-    if (!FSubjectsIndexed) {
-        CommitBatch();
-        FDatabase.Execute("create index if not exists t_spo_subject on t_spo (subject)");
-        FSubjectsIndexed = true;
+    if (!FKeepRows) {
+        FDatabase.Execute("delete from t_spo");
     }
 }
 

@@ -81,8 +81,6 @@ class TTripleTable {
     // While set, Clear keeps the rows: a chunked loader then gathers the
     // whole file in this table.
     void KeepRows(bool keep) { FKeepRows = keep; }
-    // The index the subject-ordered scans need; built once, after loading.
-    void IndexSubjects();
     void BeginBatch();
     void CommitBatch();
     // Runs `load` inside one batch and commits what it stored, also when it
@@ -109,7 +107,6 @@ class TTripleTable {
     TSqlStatement FInsert;
     bool FInBatch = false;
     bool FKeepRows = false;
-    bool FSubjectsIndexed = false;
 };
 
 // The row cursor the data modes open over the tables.

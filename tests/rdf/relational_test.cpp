@@ -155,12 +155,12 @@ TEST(LargeFile, GatheringReportsItsProgress) {
     file.SetClassType("");
     TPivotProgress::SetCallback({});
     ASSERT_EQ(steps,
-              (Names{"statements gathered", "statements indexed by subject", "subjects listed"}));
+              (Names{"statements gathered", "subjects listed", "statements sorted by subject"}));
     EXPECT_TRUE(events[0].Finished);
     EXPECT_EQ(events[0].Count, static_cast<std::int64_t>(GenerateStatements(300, "").size()));
-    EXPECT_EQ(events[2].Count, 300);
-    EXPECT_TRUE(texts[2].starts_with("300 subjects listed  ")) << texts[2];
-    EXPECT_TRUE(texts[2].ends_with("/s  00:00:00")) << texts[2];
+    EXPECT_EQ(events[1].Count, 300);
+    EXPECT_TRUE(texts[1].starts_with("300 subjects listed  ")) << texts[1];
+    EXPECT_TRUE(texts[1].ends_with("/s  00:00:00")) << texts[1];
 }
 
 // One subject with `Predicates` distinct predicates; a SQL Server table holds
