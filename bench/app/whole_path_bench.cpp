@@ -5,11 +5,7 @@
 
 #include <cstdio>
 
-#include "app/program_classes.h"
-#include "app/rdf_to_db_factory.h"
-#include "convert/convert_session.h"
-#include "convert/outputers.h"
-#include "convert/session_executor.h"
+#include "app/session_run.h"
 #include "nt_generator.h"
 #include "platform/files.h"
 #include "rdf/line_loaders.h"
@@ -50,18 +46,9 @@ void BM_SessionToScript(benchmark::State& state) {
                        "\nRdfDataMode=S-P-O\nDestTable=Statements\n"
                        "LoadType=0\nSaveTo=SQL File\nSaveToSqlFile=" +
                        script + "\nSqlToSqlEncoding=UTF-8\nErrorsToAllow=0\n");
-    RegisterProgramClasses();
-    TRdfToDBSessionObjectFactory factory;
     std::int64_t rows = 0;
     for (auto _ : state) {
-        TRdfFileStructCache::Clear();
-        auto session = factory.CreateSessionFromFile(session_file);
-        TLogConvertOutputer outputer;
-        TConvertSessionExecutor executor;
-        executor.SetSession(session.get());
-        executor.SetOutputer(&outputer);
-        executor.Execute();
-        rows = executor.TotalRecords();
+        rows = bench::RunSessionFile(session_file);
     }
     Report(state);
     state.counters["rows"] = static_cast<double>(rows);

@@ -8,14 +8,12 @@
 // the subjects (10 statements each; 200,000 by default).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/program_classes.h"
-#include "app/rdf_to_db_factory.h"
-#include "convert/convert_session.h"
-#include "convert/outputers.h"
-#include "convert/session_executor.h"
+#include "app/session_run.h"
 #include "nt_generator.h"
 #include "platform/files.h"
 #include "rdf/pivot_progress.h"
@@ -42,7 +40,27 @@ std::int64_t Subjects() {
     return text != nullptr ? std::atoll(text) : 200000;
 }
 
-void Report(benchmark::State& state, const std::string& path, std::int64_t rows) {
+// TRIVANTA_BENCH_CACHE_MB sets the page cache of the on-disk table.
+const bool kCacheSet = [] {
+    if (const char* text = std::getenv("TRIVANTA_BENCH_CACHE_MB")) {
+        TRdfFileStruct::Limits().CacheBytes = std::atoll(text) * 1024 * 1024;
+    }
+    return true;
+}();
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Statements per second of wall time, and of processor time, which a
+// machine shared with other work does not distort.
+void Report(benchmark::State& state, const std::string& path, std::int64_t rows,
+            double cpu_seconds) {
+    state.counters["cpu_statements/s"] =
+        static_cast<double>(Subjects() * kPerSubject * state.iterations()) / cpu_seconds;
     state.counters["statements/s"] =
         benchmark::Counter(static_cast<double>(Subjects() * kPerSubject),
                            benchmark::Counter::kIsIterationInvariantRate);
@@ -61,20 +79,12 @@ void BM_RelationalToScript(benchmark::State& state) {
                        path + "\nRdfDataMode=Relational\nRdfClassType=" + std::string(kClass) +
                        "\nDestTable=C1\nLoadType=0\nSaveTo=SQL File\nSaveToSqlFile=" + script +
                        "\nSqlToSqlEncoding=UTF-8\nErrorsToAllow=0\n");
-    RegisterProgramClasses();
-    TRdfToDBSessionObjectFactory factory;
     std::int64_t rows = 0;
+    const double cpu_start = CpuSeconds();
     for (auto _ : state) {
-        TRdfFileStructCache::Clear();
-        auto session = factory.CreateSessionFromFile(session_file);
-        TLogConvertOutputer outputer;
-        TConvertSessionExecutor executor;
-        executor.SetSession(session.get());
-        executor.SetOutputer(&outputer);
-        executor.Execute();
-        rows = executor.TotalRecords();
+        rows = bench::RunSessionFile(session_file);
     }
-    Report(state, path, rows);
+    Report(state, path, rows, CpuSeconds() - cpu_start);
     std::remove(script.c_str());
 }
 BENCHMARK(BM_RelationalToScript)
@@ -89,6 +99,7 @@ void BM_RelationalPivotOnly(benchmark::State& state) {
     const std::string path = bench::GeneratedClassedFile(Subjects(), kPerSubject, state.range(0));
     std::int64_t rows = 0;
     std::vector<std::string> values;
+    const double cpu_start = CpuSeconds();
     for (auto _ : state) {
         TRdfFileStruct file;
         file.LoadFile(path);
@@ -101,7 +112,7 @@ void BM_RelationalPivotOnly(benchmark::State& state) {
         }
         file.Close();
     }
-    Report(state, path, rows);
+    Report(state, path, rows, CpuSeconds() - cpu_start);
 }
 BENCHMARK(BM_RelationalPivotOnly)
     ->ArgName("shuffled")

@@ -52,11 +52,9 @@ void TRelationalStrategy::SetTriples(TTripleTable& triples) {
 
 void TRelationalStrategy::Release() {
     Close();
-    if (FPrepared) {
-        FTriples->Database().Execute("drop table if exists t_rows");
-        FTriples->Database().Execute("drop table if exists t_subjects");
-    }
     FPrepared = false;
+    FTriples->Database().Execute("drop table if exists t_rows");
+    FTriples->Database().Execute("drop table if exists t_subjects");
 }
 
 // Phases: list the subjects of the class with their first statement, copy
@@ -72,21 +70,29 @@ void TRelationalStrategy::Prepare() {
         return;
     }
     Release();
-    FPrepared = true;  // from here on there are tables to release
+    try {
+        CollectSubjects();
+        CollectRows();
+        CollectColumns();
+        CheckColumnCount();
+    } catch (...) {
+        Release();
+        throw;
+    }
+    FPrepared = true;
     FPreparedClass = FClassType;
-    CollectSubjects();
-    CollectRows();
-    CollectColumns();
+    FillColumnNames();
+}
+
+void TRelationalStrategy::CheckColumnCount() const {
     const std::size_t column_count = FColumns.size() + 1;
     if (column_count > kMaxColumns) {
         const std::string name = FClassType.empty() ? "(all subjects)" : FClassType;
-        Release();
         throw std::runtime_error("Class " + name + " has " + std::to_string(column_count) +
                                  " columns (subject and " + std::to_string(column_count - 1) +
                                  " predicates); a SQL Server table holds at most " +
                                  std::to_string(kMaxColumns) + " columns");
     }
-    FillColumnNames();
 }
 
 void TRelationalStrategy::FillColumnNames() {

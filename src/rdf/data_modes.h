@@ -101,6 +101,7 @@ class TRelationalStrategy : public TRdfDataModeStrategy {
     void CollectSubjects();
     void CollectRows();
     void CollectColumns();
+    void CheckColumnCount() const;
     void FillColumnNames();
 
     TTripleTable* FTriples;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -161,6 +162,36 @@ TEST(LargeFile, GatheringReportsItsProgress) {
     EXPECT_EQ(events[1].Count, 300);
     EXPECT_TRUE(texts[1].starts_with("300 subjects listed  ")) << texts[1];
     EXPECT_TRUE(texts[1].ends_with("/s  00:00:00")) << texts[1];
+}
+
+// Open files of this process that have no name any more.
+int UnlinkedOpenFiles() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        count += target.ends_with(" (deleted)") ? 1 : 0;
+    }
+    return count;
+}
+
+// The on-disk table of a large file has no name from the moment it is
+// opened, so nothing stays behind, whatever way the program ends.
+TEST(LargeFile, OnDiskTableLeavesNoFileBehind) {
+    testing::TTempDir dir;
+    const std::string path = dir.Write("big.nt", Join(GenerateStatements(20000, "")));
+    testing::TLoadAllLimit small(100);
+    TRdfFileStruct::Limits().CacheBytes = 1024 * 1024;
+    const int before = UnlinkedOpenFiles();
+    {
+        TRdfFileStruct file;
+        file.LoadFile(path);
+        file.SetDataMode(kDataModeRelational);
+        file.SetClassType("http://ex/C2");
+        EXPECT_EQ(file.GetRecordCount(), 5000);
+        EXPECT_GT(UnlinkedOpenFiles(), before);
+    }
+    EXPECT_EQ(UnlinkedOpenFiles(), before);
 }
 
 // One subject with `Predicates` distinct predicates; a SQL Server table holds
