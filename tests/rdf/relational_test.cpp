@@ -332,22 +332,56 @@ TEST_F(ColumnNames, LongNamesAreCutToValidUniqueNames) {
     EXPECT_EQ(testing::QueryRows(FFile), (Rows{"http://ex/s|1|2"}));
 }
 
-// In S-P-O mode every statement is a row, in every syntax; the Relational
-// row joins the values.
-TEST(RdfXmlRepeatedValues, AreRowsOfTheirOwnInSpoAndJoinedInRelational) {
+struct TRepeatedCase {
+    std::string Name;
+    std::string FileName;
+    std::string Text;
+    Rows SpoRows;
+};
+
+class RepeatedValues : public ::testing::TestWithParam<TRepeatedCase> {};
+
+// In S-P-O mode every statement is a row, in every syntax, so a value
+// holding "," stays one value; the Relational row joins the values.
+TEST_P(RepeatedValues, AreRowsOfTheirOwnInSpoAndJoinedInRelational) {
     testing::TTempDir dir;
     TRdfFileStruct file;
-    file.LoadFile(dir.Write(
-        "c.rdf", kRdfXmlHead +
-                     "<rdf:Description rdf:about=\"http://ex/s\"><ex:comment>a</ex:comment>"
-                     "<ex:comment>b,c</ex:comment></rdf:Description></rdf:RDF>"));
+    file.LoadFile(dir.Write(GetParam().FileName, GetParam().Text));
     file.SetDataMode(kDataModeSpo);
-    EXPECT_EQ(testing::QueryRows(file),
-              (Rows{"http://ex/s|http://ex/comment|a", "http://ex/s|http://ex/comment|b,c"}));
+    EXPECT_EQ(testing::QueryRows(file), GetParam().SpoRows);
     file.SetDataMode(kDataModeRelational);
     file.SetClassType("");
     EXPECT_EQ(testing::QueryRows(file), (Rows{"http://ex/s|a,b,c"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Syntaxes, RepeatedValues,
+    ::testing::Values(
+        TRepeatedCase{"RdfXml",
+                      "c.rdf",
+                      kRdfXmlHead +
+                          "<rdf:Description rdf:about=\"http://ex/s\"><ex:comment>a</ex:comment>"
+                          "<ex:comment>b,c</ex:comment></rdf:Description></rdf:RDF>",
+                      {"http://ex/s|http://ex/comment|a", "http://ex/s|http://ex/comment|b,c"}},
+        TRepeatedCase{"NTriples",
+                      "c.nt",
+                      "<http://ex/s> <http://ex/comment> \"a\" .\n"
+                      "<http://ex/s> <http://ex/comment> \"b,c\" .\n",
+                      {"http://ex/s|comment|a", "http://ex/s|comment|b,c"}},
+        TRepeatedCase{"NQuads",
+                      "c.nq",
+                      "<http://ex/s> <http://ex/comment> \"a\" .\n"
+                      "<http://ex/s> <http://ex/comment> \"b,c\" .\n",
+                      {"http://ex/s|http://ex/comment|a|", "http://ex/s|http://ex/comment|b,c|"}},
+        TRepeatedCase{"Turtle",
+                      "c.ttl",
+                      "<http://ex/s> <http://ex/comment> \"a\", \"b,c\" .\n",
+                      {"http://ex/s|comment|a", "http://ex/s|comment|b,c"}},
+        TRepeatedCase{"JsonLd",
+                      "c.jsonld",
+                      R"({"@id": "http://ex/s", "http://ex/comment": ["a", "b,c"]})",
+                      {"http://ex/s|http://ex/comment|a", "http://ex/s|http://ex/comment|b,c"}}),
+    [](const auto& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace trivanta
