@@ -69,6 +69,12 @@ void Report(benchmark::State& state, const std::string& path, std::int64_t rows,
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// One iteration each: one takes seconds, and the peak memory is the first's.
+void OrderedAndShuffled(benchmark::internal::Benchmark* run) {
+    run->ArgName("shuffled")->Arg(0)->Arg(1);
+    run->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
+
 void BM_RelationalToScript(benchmark::State& state) {
     const std::string path = bench::GeneratedClassedFile(Subjects(), kPerSubject, state.range(0));
     const std::string script = path + ".sql";
@@ -87,13 +93,7 @@ void BM_RelationalToScript(benchmark::State& state) {
     Report(state, path, rows, CpuSeconds() - cpu_start);
     std::remove(script.c_str());
 }
-BENCHMARK(BM_RelationalToScript)
-    ->ArgName("shuffled")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+BENCHMARK(BM_RelationalToScript)->Apply(OrderedAndShuffled);
 
 void BM_RelationalPivotOnly(benchmark::State& state) {
     const std::string path = bench::GeneratedClassedFile(Subjects(), kPerSubject, state.range(0));
@@ -114,13 +114,7 @@ void BM_RelationalPivotOnly(benchmark::State& state) {
     }
     Report(state, path, rows, CpuSeconds() - cpu_start);
 }
-BENCHMARK(BM_RelationalPivotOnly)
-    ->ArgName("shuffled")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+BENCHMARK(BM_RelationalPivotOnly)->Apply(OrderedAndShuffled);
 
 }  // namespace
 }  // namespace trivanta
