@@ -2,6 +2,7 @@
 
 #include <list>
 #include <mutex>
+#include <stdexcept>
 
 #include "convert/stop_request.h"
 #include "platform/files.h"
@@ -92,7 +93,8 @@ void TRdfFileStruct::SetClassType(std::string_view class_type) {
 
 // The chunked loader runs to the end into a table that keeps its rows; the
 // table lives in a temporary file whose page cache is bounded, so memory
-// does not grow with the file.
+// does not grow with the file. Its skipped statements are a new pass of the
+// file's parse errors: the whole file, each once. A stop leaves no table.
 void TRdfFileStruct::GatherWholeFile() {
     if (FWholeTriples) {
         return;
@@ -101,9 +103,14 @@ void TRdfFileStruct::GatherWholeFile() {
     triples->KeepRows(true);
     std::unique_ptr<TRdfLoader> loader = CreateRdfLoader(FSyntax);
     loader->Attach(FFileName, FPrefixes, FClassTypes, *triples, false);
+    FLoader->ParseErrors().NewPass();
+    const TParseErrorScope errors(FLoader->ParseErrors());
     TPivotProgress gathering("statements gathered");
     loader->LoadFirst();
     while (loader->HasMore()) {
+        if (StopRequested()) {
+            throw std::runtime_error("Stopped while reading " + FFileName);
+        }
         loader->LoadNext();
         gathering.Update(triples->LastRowId());
     }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "rdf/data_modes.h"
+#include "rdf/file_reader.h"
 #include "rdf/pivot_progress.h"
 #include "rdf/rdf_file_struct.h"
 #include "rdf_test_util.h"
@@ -192,6 +193,34 @@ TEST(LargeFile, OnDiskTableLeavesNoFileBehind) {
         EXPECT_GT(UnlinkedOpenFiles(), before);
     }
     EXPECT_EQ(UnlinkedOpenFiles(), before);
+}
+
+// The statements skipped anywhere in a large file reach the Relational
+// reader once, the first chunk's included.
+TEST(LargeFile, HandsOnEverySkippedStatementOnce) {
+    testing::TTempDir dir;
+    std::vector<std::string> lines = GenerateStatements(2000, "");
+    lines.insert(lines.begin() + 1, "broken first\n");
+    lines.insert(lines.end() - 1, "broken last\n");
+    const std::string path = dir.Write("broken.nt", Join(lines));
+    testing::TLoadAllLimit small(100);
+    TRdfFileStructCache::Clear();
+    TRdfReader reader;
+    reader.SetFileName(path);
+    reader.DataMode = "Relational";
+    reader.ClassType = "http://ex/C0";
+    reader.Open();
+    std::vector<std::string> texts;
+    std::int64_t skipped = 0;
+    for (; reader.HasNext(); reader.Next()) {
+        skipped += reader.TakeSkippedStatements(texts);
+    }
+    skipped += reader.TakeSkippedStatements(texts);
+    EXPECT_EQ(skipped, 2);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[0].starts_with(path + ":2:1: ")) << texts[0];
+    reader.Close();
+    TRdfFileStructCache::Clear();
 }
 
 // One subject with `Predicates` distinct predicates; a SQL Server table holds
