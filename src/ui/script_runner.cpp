@@ -23,7 +23,6 @@ void TScriptRunner::Stop() {
 }
 
 bool TScriptRunner::Run(std::string_view script, TScriptRunEvents& events) {
-    FStop = false;
     GlobalLog().Debug(script);
     try {
         if (!FConnection.Connected()) {

@@ -36,12 +36,15 @@ class TScriptRunner {
     explicit TScriptRunner(TDBConnection& connection) : FConnection(connection) {}
 
     // Answers whether every statement ran. The last statement's result set
-    // stays open for the grid to read on.
+    // stays open for the grid to read on. A stop asked for before the run
+    // begins still counts; Rearm clears it for the next run.
     bool Run(std::string_view script, TScriptRunEvents& events);
     // From any thread: no further statement starts, the running one is
     // cancelled at the server.
     void Stop();
     bool StopRequested() const { return FStop; }
+    // Called before a run is started, on the thread that may stop it.
+    void Rearm() { FStop = false; }
 
   private:
     bool RunStatement(const std::string& sql, bool last, TScriptRunEvents& events);

@@ -245,6 +245,7 @@ void TSqlForm::StartRun(const QString& text) {
     FStatus->clear();
     FElapsed.start();
     const std::string script = text.toStdString();
+    FRunner->Rearm();
     FThread = QThread::create([this, script] { FRunner->Run(script, *FEvents); });
     connect(FThread, &QThread::finished, this, &TSqlForm::FinishRun, Qt::QueuedConnection);
     UpdateActions();
