@@ -35,9 +35,10 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QTableWidgetItem* CheckItem(bool checked) {
+QTableWidgetItem* CheckItem(bool checked, bool editable) {
     auto* item = new QTableWidgetItem;
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                   (editable ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
     item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     return item;
 }
@@ -146,6 +147,9 @@ QWidget* TCreateTableDlg::CreateColumnsPage() {
     FColumns->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::Stretch);
     FColumns->setColumnWidth(kType, 150);
     FColumns->setColumnWidth(kDefault, 110);
+    for (const int flag : {kNotNull, kPrimaryKey, kIdentity}) {
+        FColumns->setColumnWidth(flag, 116);
+    }
     FEditButtons = {insert, remove};
     return page;
 }
@@ -176,6 +180,8 @@ QWidget* TCreateTableDlg::CreateIndexesPage() {
 
 void TCreateTableDlg::SetViewOnly() {
     FViewOnly = true;
+    FColumns->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FIndexes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (QWidget* button : FEditButtons) {
         button->hide();
     }
@@ -232,30 +238,35 @@ void TCreateTableDlg::AddColumnRow(int row, const TColumnRow& column) {
     const QSignalBlocker blocker(FColumns);
     FColumns->insertRow(row);
     FColumns->setItem(row, kName, new QTableWidgetItem(Q(column.Name)));
-    auto* type = new QComboBox(FColumns);
-    type->setEditable(true);
-    if (FCreator != nullptr) {
+    if (FViewOnly) {
+        FColumns->setItem(row, kType, new QTableWidgetItem(Q(column.Type)));
+    } else {
+        auto* type = new QComboBox(FColumns);
+        type->setEditable(true);
         for (const std::string& each : FCreator->GetTypeList()) {
             type->addItem(Q(each));
         }
+        type->setCurrentText(Q(column.Type));
+        FColumns->setCellWidget(row, kType, type);
     }
-    type->setCurrentText(Q(column.Type));
-    type->setEnabled(!FViewOnly);
-    FColumns->setCellWidget(row, kType, type);
     FColumns->setItem(row, kDefault, new QTableWidgetItem(Q(column.Default)));
-    FColumns->setItem(row, kNotNull, CheckItem(column.NotNull));
-    FColumns->setItem(row, kPrimaryKey, CheckItem(column.PrimaryKey));
-    FColumns->setItem(row, kIdentity, CheckItem(column.Identity));
+    FColumns->setItem(row, kNotNull, CheckItem(column.NotNull, !FViewOnly));
+    FColumns->setItem(row, kPrimaryKey, CheckItem(column.PrimaryKey, !FViewOnly));
+    FColumns->setItem(row, kIdentity, CheckItem(column.Identity, !FViewOnly));
 }
 
 void TCreateTableDlg::AddIndexRow(int row, const TIndexRow& index) {
     FIndexes->insertRow(row);
     FIndexes->setItem(row, kIndexName, new QTableWidgetItem(Q(index.Name)));
     FIndexes->setItem(row, kIndexColumns, new QTableWidgetItem(Q(index.Columns)));
+    if (FViewOnly) {
+        FIndexes->setItem(row, kIndexType,
+                          new QTableWidgetItem(index.Unique ? "UNIQUE" : "NON_UNIQUE"));
+        return;
+    }
     auto* type = new QComboBox(FIndexes);
     type->addItems({"UNIQUE", "NON_UNIQUE"});
     type->setCurrentIndex(index.Unique ? 0 : 1);
-    type->setEnabled(!FViewOnly);
     FIndexes->setCellWidget(row, kIndexType, type);
 }
 
@@ -331,6 +342,9 @@ void TCreateTableDlg::ApplyFieldTypeMode() {
     const QString mode = FFieldType->currentText();
     for (int row = 0; row < FColumns->rowCount(); ++row) {
         auto* type = qobject_cast<QComboBox*>(FColumns->cellWidget(row, kType));
+        if (type == nullptr) {
+            continue;  // view mode shows types as text
+        }
         if (mode == kAutoDetect) {
             type->setCurrentText(
                 Q(FDetectedTypes.Value(CellText(FColumns, row, kName).toStdString())));

@@ -4,9 +4,11 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -39,7 +41,9 @@ TMainForm::TMainForm(TDBObjectFactory& factory, std::string exception_log, QWidg
       FFactory(factory),
       FExceptionLog(std::move(exception_log)),
       FObjectView(new TDBObjectView(this)),
-      FForms(new TDBConvertFormManager(this)) {
+      FForms(new TDBConvertFormManager(this)),
+      FRight(new QStackedWidget(this)),
+      FHint(new QLabel(this)) {
     setWindowTitle(kNotLoggedOnCaption);
     resize(1100, 720);
     CreateActions();
@@ -47,7 +51,11 @@ TMainForm::TMainForm(TDBObjectFactory& factory, std::string exception_log, QWidg
     CreateToolBar();
     auto* splitter = new QSplitter(this);
     splitter->addWidget(FObjectView);
-    splitter->addWidget(FForms);
+    FHint->setAlignment(Qt::AlignCenter);
+    FHint->setStyleSheet("color: #606060;");
+    FRight->addWidget(FHint);
+    FRight->addWidget(FForms);
+    splitter->addWidget(FRight);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({260, 840});
     setCentralWidget(splitter);
@@ -155,6 +163,11 @@ void TMainForm::UpdateCommands() {
     for (const auto& [command, action] : FActions) {
         action->setEnabled(IsCommandEnabled(command, FState));
     }
+    // An empty right side says what to do next.
+    FHint->setText(FState.LoggedOn
+                       ? "Open a Sql Query window, or double-click a table to see its data."
+                       : "Not logged on. Choose Logon to connect to SQL Server.");
+    FRight->setCurrentIndex(FState.ChildWindows > 0 ? 1 : 0);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

@@ -8,6 +8,8 @@
 #include "ui/command_states.h"
 
 class QAction;
+class QLabel;
+class QStackedWidget;
 
 // The main window: menus and toolbar with their command states, the object
 // tree of the destination database and the tabs of SQL windows.
@@ -63,6 +65,8 @@ class TMainForm : public QMainWindow {
     std::string FExceptionLog;
     TDBObjectView* FObjectView;
     TDBConvertFormManager* FForms;
+    QStackedWidget* FRight;
+    QLabel* FHint;
     std::map<TMainCommand, QAction*> FActions;
     TMainState FState;
     bool FLogonOnShow = true;

@@ -137,6 +137,7 @@ void TDBObjectView::AttachFactory(TDBObjectFactory* factory) {
 void TDBObjectView::ClearView() {
     FFactory = nullptr;
     FSchemaList->clear();
+    FSchemaList->setEnabled(false);
     FTree->clear();
     FState = TTreeState{};
     UpdateActions();
