@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include "ui/result_model.h"
+#include "ui/viewers.h"
 
 namespace trivanta {
 namespace {
@@ -65,6 +66,11 @@ TResultGrid::TResultGrid(QWidget* parent) : QTableView(parent) {
     connect(verticalHeader(), &QHeaderView::sectionClicked, this, &TResultGrid::ChooseRow);
     connect(this, &QTableView::clicked, this, &TResultGrid::ChooseCell);
     connect(this, &QWidget::customContextMenuRequested, this, &TResultGrid::ShowContextMenu);
+    // A long text or a binary value is read whole in the text viewer.
+    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        TTextViewerForm viewer("Text", FModel->CellText(index.row(), index.column()), this);
+        viewer.exec();
+    });
     if (auto* corner = findChild<QAbstractButton*>()) {
         connect(corner, &QAbstractButton::clicked, this, &TResultGrid::ChooseAll);
     }

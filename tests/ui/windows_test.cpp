@@ -17,7 +17,9 @@
 #include "mssql/db_object_factory.h"
 #include "mssql/mssql_logon_option.h"
 #include "mssql/table_creator.h"
+#include "platform/config.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/registry.h"
 #include "test_database.h"
 #include "ui/create_table_dialog.h"
@@ -25,6 +27,7 @@
 #include "ui/logon_form.h"
 #include "ui/main_form.h"
 #include "ui/object_view.h"
+#include "ui/options_dialog.h"
 #include "ui/result_grid.h"
 #include "ui/sql_form.h"
 #include "ui_test_support.h"
@@ -321,6 +324,32 @@ TEST_F(WindowsTest, TabsCloseToTheirNeighbourAndRenameOnlyToText) {
     EXPECT_EQ(forms.tabText(0), " Query");
     EXPECT_TRUE(forms.RenameTab(0, "People"));
     EXPECT_EQ(forms.Form(0)->windowTitle(), "People");
+}
+
+TEST_F(WindowsTest, SqlFilesOpenIntoWindowsAndBecomeRecent) {
+    LogOn();
+    const std::string folder = GetDataFolder();
+    TSqlForm* form = FMain->Forms()->NewQuery();
+    form->SetSqlText("select 1 as one");
+    form->SaveSqlFile(QString::fromStdString(folder + "a.sql"));
+    WriteFileBytes(folder + "b.sql", "select 2 as two");
+    TSqlForm* opened = FMain->Forms()->OpenSqlFile(QString::fromStdString(folder + "b.sql"));
+    EXPECT_EQ(FMain->Forms()->tabText(1), " b.sql");
+    EXPECT_EQ(opened->SqlText(), "select 2 as two");
+    EXPECT_FALSE(opened->IsRunning());  // opened, not run
+    EXPECT_EQ(RecentSqlFiles(), (std::vector<std::string>{folder + "b.sql", folder + "a.sql"}));
+}
+
+TEST_F(WindowsTest, OptionsKeepTheDefaultFieldType) {
+    TLoadOptionDlg dialog("MsSql");
+    EXPECT_EQ(dialog.DefaultFieldTypeList()->currentText(), "nvarchar(255)");
+    dialog.DefaultFieldTypeList()->setCurrentText("varchar(MAX)");
+    dialog.Save();
+    ReloadConfigSettings();
+    EXPECT_EQ(ConfigSettings().DefaultFieldType, "varchar(MAX)");
+    EXPECT_EQ(CreateTableCreatorFor("MsSql")->GetDefaultType(), "varchar(MAX)");
+    SaveDefaultFieldType("");
+    ReloadConfigSettings();
 }
 
 TEST(WindowMode, ExceptionFileIsTheFileTheErrorsGoTo) {
