@@ -1,7 +1,5 @@
 #include "ui/logon_form.h"
 
-#include <sys/stat.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -22,6 +20,7 @@
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
+#include "ui/private_files.h"
 #include "ui/prompts.h"
 
 namespace trivanta {
@@ -40,13 +39,6 @@ std::string S(const QString& text) {
 void TDatabaseCombo::showPopup() {
     emit AboutToShowPopup();
     QComboBox::showPopup();
-}
-
-void RestrictRegistryFile() {
-    const std::string file = GetRegistryFileName();
-    if (FileExists(file)) {
-        chmod(file.c_str(), S_IRUSR | S_IWUSR);
-    }
 }
 
 TLogonForm::TLogonForm(TMsSqlDBLogonOption& option, TDBConnection& connection, QWidget* parent)

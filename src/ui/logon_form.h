@@ -88,7 +88,4 @@ class TLogonForm : public QDialog {
 // connection is open.
 bool LogonByDialog(TDBLogon& logon, QWidget* parent = nullptr);
 
-// The settings store holds saved passwords: only its owner may read it.
-void RestrictRegistryFile();
-
 }  // namespace trivanta

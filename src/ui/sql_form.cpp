@@ -20,6 +20,7 @@
 #include "mssql/db_connection.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "ui/private_files.h"
 #include "ui/prompts.h"
 #include "ui/result_grid.h"
 #include "ui/result_model.h"
@@ -95,6 +96,7 @@ void AddRecentSqlFile(const std::string& file_name) {
     for (std::size_t index = 0; index < files.size(); ++index) {
         WriteRegistryString(kSqlFileListKey, "File" + std::to_string(index), files[index]);
     }
+    RestrictRegistryFile();
 }
 
 TSqlForm::TSqlForm(QWidget* parent)

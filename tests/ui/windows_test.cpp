@@ -338,6 +338,9 @@ TEST_F(WindowsTest, SqlFilesOpenIntoWindowsAndBecomeRecent) {
     EXPECT_EQ(opened->SqlText(), "select 2 as two");
     EXPECT_FALSE(opened->IsRunning());  // opened, not run
     EXPECT_EQ(RecentSqlFiles(), (std::vector<std::string>{folder + "b.sql", folder + "a.sql"}));
+    struct stat info {};
+    ASSERT_EQ(stat(GetRegistryFileName().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);  // a later save keeps the store private
 }
 
 TEST_F(WindowsTest, OptionsKeepTheDefaultFieldType) {
