@@ -276,8 +276,16 @@ void TSqlForm::FinishRun() {
     if (results > 0 && !FInfoIsError) {
         auto* grid = ResultGrid(results - 1);
         FResults->setCurrentWidget(grid);
-        FStatus->setText(QString::number(grid->model()->rowCount()) + " record(s)  " + seconds +
-                         " second(s)");
+        // Rows are read as the grid scrolls: the count says how many are in
+        // so far, with "+" while more wait at the server.
+        QAbstractItemModel* model = grid->model();
+        const auto show_count = [this, model, seconds] {
+            FStatus->setText(QString::number(model->rowCount()) +
+                             (model->canFetchMore(QModelIndex()) ? "+" : "") + " record(s)  " +
+                             seconds + " second(s)");
+        };
+        show_count();
+        connect(model, &QAbstractItemModel::rowsInserted, FStatus, show_count);
     } else {
         FResults->setCurrentWidget(FInfo);
     }

@@ -297,6 +297,12 @@ TEST_F(WindowsTest, RunningScriptIsNeitherReenteredNorFreedUnderfoot) {
     ASSERT_TRUE(WaitFor([form] { return !form->IsRunning(); }, 60000));
     EXPECT_NE(form->InfoText().indexOf("3000 Affected"), -1) << form->InfoText().toStdString();
 
+    TSqlForm* select = Run("select id from t");  // rows come a page at a time
+    EXPECT_TRUE(select->StatusText().startsWith("256+ record(s)  "));
+    select->ResultGrid(0)->model()->fetchMore(QModelIndex());
+    EXPECT_TRUE(select->StatusText().startsWith("512+ record(s)  "));
+    EXPECT_TRUE(FMain->Forms()->CloseForm(1));
+
     for (int row = 3000; row < 40000; ++row) {
         script += "insert into t values (" + std::to_string(row) + ");\n";
     }
