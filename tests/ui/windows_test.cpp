@@ -1,4 +1,8 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <QAction>
 #include <QCheckBox>
@@ -359,6 +363,24 @@ TEST_F(WindowsTest, OptionsKeepTheDefaultFieldType) {
     EXPECT_EQ(CreateTableCreatorFor("MsSql")->GetDefaultType(), "varchar(MAX)");
     SaveDefaultFieldType("");
     ReloadConfigSettings();
+}
+
+TEST(WindowMode, WithoutADisplayTheProgramSaysSoAndFails) {
+    const std::string command =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ") + TRIVANTA_EXE +
+        " -style fusion 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(output.find("no display"), std::string::npos) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }
 
 TEST(WindowMode, ExceptionFileIsTheFileTheErrorsGoTo) {
