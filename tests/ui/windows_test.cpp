@@ -5,12 +5,14 @@
 #include <cstdio>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,29 @@ TEST_F(WindowsTest, LogonFormShowsTheServersMessageAndChangesNothingOnAWrongPass
     struct stat info {};
     ASSERT_EQ(stat(GetRegistryFileName().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);  // it holds the saved password
+}
+
+TEST_F(WindowsTest, LogonCommandLogsOnThroughTheForm) {
+    const int port = FServer->Settings().Port;
+    bool driven = false;
+    // The form is modal: it is filled and confirmed once it shows.
+    QTimer::singleShot(0, [&driven, port] {
+        auto* form = qobject_cast<TLogonForm*>(QApplication::activeModalWidget());
+        if (form == nullptr) {
+            return;
+        }
+        form->ServerEdit()->setText("127.0.0.1");
+        form->PortEdit()->setValue(port);
+        form->UserEdit()->setText("sa");
+        form->PasswordEdit()->setText(kPassword);
+        form->DatabaseList()->setEditText("master");
+        driven = form->Connect();
+    });
+    FMain->Logon();
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(FMain->LoggedOn());
+    EXPECT_EQ(FMain->windowTitle(), "Trivanta");
+    EXPECT_EQ(FMain->ObjectView()->Tree()->topLevelItem(0)->text(0), "master");
 }
 
 TEST_F(WindowsTest, LogonAndLogoffSetCommandsCaptionAndTree) {
