@@ -39,6 +39,10 @@ class TApp {
     const std::string& AppName() const { return FAppName; }
     const std::vector<std::string>& Arguments() const { return FArguments; }
     bool IsWindowMode() const { return FWindowMode; }
+    // The file window mode's error log is written to; empty before it starts.
+    std::string ExceptionLogFileName() const {
+        return FErrorLogAppender ? FErrorLogAppender->FileName() : std::string();
+    }
 
     // Window mode's error log: the text of errors not yet shown, and the
     // report of them after a run (the GUI shows it; without a window nothing).

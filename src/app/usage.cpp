@@ -7,7 +7,9 @@ namespace trivanta {
 std::string UsageText() {
     return "Usage: trivanta [name=value ...]\n"
            "\n"
-           "Without arguments Trivanta opens its window. With arguments it runs without one:\n"
+           "Without arguments Trivanta opens its window (a display is needed; Qt's own\n"
+           "options such as -platform or -style may be given). With arguments it runs\n"
+           "without one:\n"
            "  session=FILE        run a session file (.rif: one file, .rin: a folder)\n"
            "  workspace=FILE      run the session files listed in FILE, one per line\n"
            "  logfile=FILE        append what the run does to FILE\n"

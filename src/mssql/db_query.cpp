@@ -295,6 +295,12 @@ void TDBQuery::Open() {
     }
 }
 
+void TDBQuery::Cancel() {
+    if (FHandle != SQL_NULL_HSTMT) {
+        SQLCancel(FHandle);
+    }
+}
+
 void TDBQuery::Next() {
     if (FActive && !FEof) {
         FetchRow();

@@ -95,6 +95,9 @@ class TDBQuery {
     // Execute that expects rows.
     void Open();
     bool Active() const { return FActive; }
+    // Asks the server to stop the running statement; meant to be called
+    // from another thread while Execute waits.
+    void Cancel();
     bool Eof() const { return FEof; }
     void Next();
     // Moves to the next result set of a multi-statement text.

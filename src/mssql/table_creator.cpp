@@ -142,9 +142,11 @@ std::string TTableCreator::GetQualifiedTableName() const {
 // unique index.
 void TTableCreator::MarkKeyColumnsNotNull() {
     TTableInfo& info = *FTableInfo;
-    info.FNotNull.Clear();
+    // A column the user marked NOT NULL stays so; key columns always are.
     for (const std::string& column : info.FColumnNames) {
-        info.FNotNull.Set(column, "0");
+        if (info.FNotNull.Value(column) != kFlagSet) {
+            info.FNotNull.Set(column, "0");
+        }
     }
     for (const auto& [column, flag] : info.FPrimaryKey) {
         info.FNotNull.Set(column, kFlagSet);

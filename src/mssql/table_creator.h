@@ -30,7 +30,7 @@ class TTableCreator : public TDBObject {
     std::string CheckIndexName(std::string_view name) const;
 
     // The description (not owned) that Generate turns into statements; its
-    // not-null flags are replaced by those of the key columns.
+    // key columns are made not-null besides the columns marked so.
     void SetTableInfo(TTableInfo* info) { FTableInfo = info; }
     void Generate();
     const std::string& GetCreateSql() const { return FCreateSql; }

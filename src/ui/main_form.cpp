@@ -1,0 +1,271 @@
+#include "ui/main_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "mssql/db_connection.h"
+#include "mssql/db_logon.h"
+#include "mssql/db_object_factory.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "ui/form_manager.h"
+#include "ui/logon_form.h"
+#include "ui/object_view.h"
+#include "ui/options_dialog.h"
+#include "ui/prompts.h"
+#include "ui/sql_form.h"
+#include "ui/viewers.h"
+
+namespace trivanta {
+namespace {
+
+const char* const kNotLoggedOnCaption = "Trivanta -- Not Logged On";
+const char* const kWaitsForWizard = "Waits for the conversion wizard";
+
+}  // namespace
+
+TMainForm::TMainForm(TDBObjectFactory& factory, std::string exception_log, QWidget* parent)
+    : QMainWindow(parent),
+      FFactory(factory),
+      FExceptionLog(std::move(exception_log)),
+      FObjectView(new TDBObjectView(this)),
+      FForms(new TDBConvertFormManager(this)),
+      FRight(new QStackedWidget(this)),
+      FHint(new QLabel(this)) {
+    setWindowTitle(kNotLoggedOnCaption);
+    resize(1100, 720);
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(FObjectView);
+    FHint->setAlignment(Qt::AlignCenter);
+    FHint->setStyleSheet("color: #606060;");
+    FRight->addWidget(FHint);
+    FRight->addWidget(FForms);
+    splitter->addWidget(FRight);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 840});
+    setCentralWidget(splitter);
+    statusBar();
+    connect(FObjectView, &TDBObjectView::ViewDataRequested, FForms,
+            [this](const QString& sql) { FForms->RunQuery(sql); });
+    connect(FForms, &TDBConvertFormManager::FormCountChanged, this, [this](int count) {
+        FState.ChildWindows = count;
+        UpdateCommands();
+    });
+    UpdateCommands();
+}
+
+QAction* TMainForm::AddCommand(TMainCommand command, const QString& caption, const QString& hint) {
+    auto* action = new QAction(caption, this);
+    action->setToolTip(hint.isEmpty() ? QString(caption).remove('&') : hint);
+    action->setStatusTip(action->toolTip());
+    FActions[command] = action;
+    return action;
+}
+
+void TMainForm::CreateActions() {
+    using C = TMainCommand;
+    connect(AddCommand(C::Logon, "Logon", "Logon"), &QAction::triggered, this, &TMainForm::Logon);
+    connect(AddCommand(C::Logoff, "Logoff", "Logoff"), &QAction::triggered, this,
+            &TMainForm::Logoff);
+    connect(AddCommand(C::SqlQuery, "Sql Query", "Sql Query"), &QAction::triggered, FForms,
+            &TDBConvertFormManager::NewQuery);
+    connect(AddCommand(C::OpenSqlFile, "Open Sql File", {}), &QAction::triggered, this,
+            &TMainForm::OpenSqlFileFromDialog);
+    connect(AddCommand(C::DatabaseInformation, "Database Information", {}), &QAction::triggered,
+            this, &TMainForm::ShowDatabaseInformation);
+    connect(AddCommand(C::Settings, "Settings", {}), &QAction::triggered, this,
+            &TMainForm::ShowOptions);
+    connect(AddCommand(C::Exit, "Exit", {}), &QAction::triggered, this, &QWidget::close);
+    connect(AddCommand(C::CloseWindow, "C&lose", "Close the current window"), &QAction::triggered,
+            this, [this] { FForms->CloseForm(FForms->currentIndex()); });
+    for (const auto& [command, caption] : std::initializer_list<std::pair<C, const char*>>{
+             {C::Import1To1, "Import 1 File to 1 Table"},
+             {C::ImportNTo1, "Import N Files to 1 Table"},
+             {C::Open1To1Session, "Open 1 To 1 Session"},
+             {C::OpenNTo1Session, "Open N To 1 Session"},
+             {C::CreateBatchFile, "Create Batch File"},
+             {C::ScheduledTasks, "Scheduled Tasks"},
+             {C::SelectTask, "Select Task"}}) {
+        AddCommand(command, caption, kWaitsForWizard);
+    }
+}
+
+void TMainForm::CreateMenus() {
+    using C = TMainCommand;
+    QMenu* file = menuBar()->addMenu("File");
+    for (C command : {C::Import1To1, C::ImportNTo1, C::SqlQuery, C::OpenSqlFile, C::Open1To1Session,
+                      C::OpenNTo1Session}) {
+        file->addAction(Action(command));
+    }
+    file->addSeparator();
+    file->addAction(Action(C::Exit));
+    QMenu* database = menuBar()->addMenu("Database");
+    database->addAction(Action(C::Logon));
+    database->addAction(Action(C::Logoff));
+    database->addAction(Action(C::DatabaseInformation));
+    QMenu* tools = menuBar()->addMenu("Tools");
+    tools->addAction(Action(C::CreateBatchFile));
+    tools->addAction(Action(C::ScheduledTasks));
+    menuBar()->addMenu("Options")->addAction(Action(C::Settings));
+    menuBar()->addMenu("Window")->addAction(Action(C::CloseWindow));
+    QMenu* help = menuBar()->addMenu("Help");
+    help->addAction("Show Log", this, &TMainForm::ShowLog);
+    help->addAction("Open Exception File", this, &TMainForm::OpenExceptionFile);
+    help->addSeparator();
+    help->addAction("About Trivanta", this, [this] {
+        QMessageBox::about(this, "About Trivanta",
+                           "Trivanta " + QApplication::applicationVersion() +
+                               "\nImports RDF into Microsoft SQL Server.");
+    });
+}
+
+void TMainForm::CreateToolBar() {
+    using C = TMainCommand;
+    QToolBar* bar = addToolBar("Main");
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addAction(Action(C::Logon));
+    bar->addAction(Action(C::Logoff));
+    bar->addSeparator();
+    const auto add_drop_down = [this, bar](const QString& caption, C first, C second) {
+        auto* button = new QToolButton(bar);
+        button->setText(caption);
+        button->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(button);
+        menu->addAction(Action(first));
+        menu->addAction(Action(second));
+        button->setMenu(menu);
+        button->setToolTip(kWaitsForWizard);
+        bar->addWidget(button)->setEnabled(false);
+    };
+    add_drop_down("Import", C::Import1To1, C::ImportNTo1);
+    bar->addAction(Action(C::SqlQuery));
+    add_drop_down("Open Session", C::Open1To1Session, C::OpenNTo1Session);
+    bar->addAction(Action(C::SelectTask));
+}
+
+void TMainForm::UpdateCommands() {
+    for (const auto& [command, action] : FActions) {
+        action->setEnabled(IsCommandEnabled(command, FState));
+    }
+    // An empty right side says what to do next.
+    FHint->setText(FState.LoggedOn
+                       ? "Open a Sql Query window, or double-click a table to see its data."
+                       : "Not logged on. Choose Logon to connect to SQL Server.");
+    FRight->setCurrentIndex(FState.ChildWindows > 0 ? 1 : 0);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!FShown && FLogonOnShow && !FFactory.GetConnection().Connected()) {
+        QTimer::singleShot(0, this, &TMainForm::Logon);
+    }
+    FShown = true;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (FForms->CloseAll()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TMainForm::Logon() {
+    if (FState.LoggedOn && !Logoff()) {
+        return;
+    }
+    if (LogonByDialog(FFactory.GetLogon(), this)) {
+        AfterLogon();
+    }
+}
+
+void TMainForm::AfterLogon() {
+    if (!FFactory.GetConnection().Connected()) {
+        return;
+    }
+    FState.LoggedOn = true;
+    UpdateCommands();
+    FForms->SetConnectionSettings(FFactory.GetConnection().Settings());
+    FFactory.GetSqlExecutor().SetConnection(&FFactory.GetConnection());
+    try {
+        FObjectView->AttachFactory(&FFactory);
+    } catch (const std::exception& error) {
+        Prompter().ShowError(this, error.what());
+    }
+    setWindowTitle("Trivanta");
+}
+
+bool TMainForm::Logoff() {
+    if (!FForms->CloseAll()) {
+        return false;
+    }
+    FFactory.GetLogon().Logoff();
+    if (FFactory.GetConnection().Connected()) {
+        return false;
+    }
+    FState.LoggedOn = false;
+    UpdateCommands();
+    FObjectView->ClearView();
+    setWindowTitle(kNotLoggedOnCaption);
+    return true;
+}
+
+void TMainForm::OpenSqlFileFromDialog() {
+    const QString file =
+        QFileDialog::getOpenFileName(this, "Open Sql File", {}, "Sql File (*.sql)");
+    if (!file.isEmpty()) {
+        FForms->OpenSqlFile(file);
+    }
+}
+
+QString TMainForm::DatabaseInformationText() const {
+    TDBConnection& connection = FFactory.GetConnection();
+    if (!connection.Connected()) {
+        return {};
+    }
+    return QString::fromStdString("[Target DB]\r\nDB Type: " + FFactory.GetDBKind() +
+                                  "\r\nVersion: " + connection.ServerVersion() + "\r\n\r\n");
+}
+
+void TMainForm::ShowDatabaseInformation() {
+    TDatabaseInfoForm form(DatabaseInformationText(), this);
+    form.exec();
+}
+
+void TMainForm::ShowLog() {
+    TTextViewerForm form("Log", QString::fromStdString(TDebugHelper::Instance().GetLogText()),
+                         this);
+    form.exec();
+}
+
+void TMainForm::ShowOptions() {
+    TLoadOptionDlg dialog(FFactory.GetDBKind(), this);
+    dialog.exec();
+}
+
+void TMainForm::OpenExceptionFile() {
+    if (!FileExists(FExceptionLog)) {
+        Prompter().ShowInfo(
+            this, "No error has been logged yet. The log will be \"" + FExceptionLog + "\".");
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(FExceptionLog)));
+}
+
+}  // namespace trivanta

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <map>
+#include <string>
+
+#include "ui/command_states.h"
+
+class QAction;
+class QLabel;
+class QStackedWidget;
+
+// The main window: menus and toolbar with their command states, the object
+// tree of the destination database and the tabs of SQL windows.
+namespace trivanta {
+
+class TDBConvertFormManager;
+class TDBObjectFactory;
+class TDBObjectView;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // `exception_log` is the file the error appender writes.
+    TMainForm(TDBObjectFactory& factory, std::string exception_log, QWidget* parent = nullptr);
+
+    // Logon at the first showing when the connection is not open (off for
+    // tests, which log on themselves).
+    void SetLogonOnShow(bool on) { FLogonOnShow = on; }
+
+    void Logon();
+    // What follows an open connection: commands, tree and caption.
+    void AfterLogon();
+    // Closes the SQL windows (asking about a running script) and the
+    // connection; false when something stays open.
+    bool Logoff();
+    void ViewTableData();
+    void ShowDatabaseInformation();
+    QString DatabaseInformationText() const;
+    void ShowLog();
+    void ShowOptions();
+    void OpenExceptionFile();
+    const std::string& ExceptionLogFile() const { return FExceptionLog; }
+
+    QAction* Action(TMainCommand command) const { return FActions.at(command); }
+    TDBObjectView* ObjectView() const { return FObjectView; }
+    TDBConvertFormManager* Forms() const { return FForms; }
+    bool LoggedOn() const { return FState.LoggedOn; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    QAction* AddCommand(TMainCommand command, const QString& caption, const QString& hint);
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void UpdateCommands();
+    void OpenSqlFileFromDialog();
+
+    TDBObjectFactory& FFactory;
+    std::string FExceptionLog;
+    TDBObjectView* FObjectView;
+    TDBConvertFormManager* FForms;
+    QStackedWidget* FRight;
+    QLabel* FHint;
+    std::map<TMainCommand, QAction*> FActions;
+    TMainState FState;
+    bool FLogonOnShow = true;
+    bool FShown = false;
+};
+
+}  // namespace trivanta

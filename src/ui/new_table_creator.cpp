@@ -1,0 +1,78 @@
+#include "mssql/db_dictionary.h"
+#include "mssql/db_object_factory.h"
+#include "mssql/table_creator.h"
+#include "mssql/table_creator_exec.h"
+#include "ui/create_table_dialog.h"
+#include "ui/prompts.h"
+
+namespace trivanta {
+
+std::unique_ptr<TTableCreator> CreateTableCreatorFor(const std::string& db_kind) {
+    RegisterTableCreatorClasses();
+    return TDBClassRegistry::CreateAs<TTableCreator>(QualifiedClassName(db_kind + "TableCreator"),
+                                                     "TTableCreator");
+}
+
+namespace {
+
+// The command's view of the dialog.
+class TDialogAdapter : public TCreateTableDialog {
+  public:
+    explicit TDialogAdapter(TCreateTableDlg& dialog) : FDialog(dialog) {}
+    bool ShowModal(TCreateTableCommand& command) override {
+        FDialog.PrepareForNewTable(command);
+        FDialog.exec();
+        return FDialog.Result();
+    }
+    std::string GetTableName() const override { return FDialog.GetTableName().toStdString(); }
+
+  private:
+    TCreateTableDlg& FDialog;
+};
+
+}  // namespace
+
+TNewTableCreator::TNewTableCreator(QWidget* parent, TDBObjectFactory& factory,
+                                   const std::string& schema)
+    : FCreator(CreateTableCreatorFor(factory.GetDBKind())),
+      FHelper(std::make_unique<TTableCreateHelper>()),
+      FCommand(std::make_unique<TCreateTableCommand>(*FHelper, *FCreator, &factory.GetDictionary(),
+                                                     &factory.GetSqlExecutor())),
+      FDialog(new TCreateTableDlg(parent)) {
+    FCommand->SetSchema(schema.empty() ? factory.GetDictionary().GetDefaultSchema() : schema);
+    FCommand->SetDialog(std::make_unique<TDialogAdapter>(*FDialog));
+}
+
+TNewTableCreator::~TNewTableCreator() {
+    FCommand.reset();
+    delete FDialog;
+}
+
+bool TNewTableCreator::Execute() {
+    return FCommand->ShowForNewTable();
+}
+
+bool RunNewTableDialog(QWidget* parent, TDBObjectFactory& factory, const std::string& schema) {
+    TNewTableCreator creator(parent, factory, schema);
+    return creator.Execute();
+}
+
+void ShowTableStructDialog(QWidget* parent, TDBObjectFactory& factory, const std::string& schema,
+                           const std::string& table) {
+    std::unique_ptr<TTableInfo> info;
+    try {
+        info = factory.GetDictionary().GetTableInfo(schema, table);
+    } catch (const std::exception& error) {
+        Prompter().ShowError(parent, error.what());
+        return;
+    }
+    const std::unique_ptr<TTableCreator> creator = CreateTableCreatorFor(factory.GetDBKind());
+    TCreateTableDlg dialog(parent);
+    dialog.SetViewOnly();
+    dialog.SetTableCreator(creator.get());
+    dialog.SetDictionary(&factory.GetDictionary());
+    dialog.FillFromTableInfo(*info);
+    dialog.exec();
+}
+
+}  // namespace trivanta

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+// Every message box and input box of the windows goes through one prompter,
+// so tests answer them instead of a person.
+namespace trivanta {
+
+class TPrompter {
+  public:
+    virtual ~TPrompter() = default;
+    virtual void ShowError(QWidget* parent, const std::string& text) = 0;
+    virtual void ShowInfo(QWidget* parent, const std::string& text) = 0;
+    // OK/Cancel question; true for OK.
+    virtual bool Confirm(QWidget* parent, const std::string& text) = 0;
+    // The "Sql Message" window: a message (red when `error`) over SQL text.
+    virtual void ShowSqlMessage(QWidget* parent, const std::string& message, const std::string& sql,
+                                bool error) = 0;
+    // nullopt when cancelled.
+    virtual std::optional<std::string> AskText(QWidget* parent, const std::string& caption,
+                                               const std::string& prompt) = 0;
+};
+
+// The current prompter: message boxes unless a test installed its own.
+TPrompter& Prompter();
+// Installs a prompter (not owned); nullptr restores the message boxes.
+void SetPrompter(TPrompter* prompter);
+
+}  // namespace trivanta

@@ -1,0 +1,174 @@
+// Renders every window and dialog against the stand-in into PNG files, for
+// people to look at after a change to a window (scripts/screenshots).
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "mssql/db_connection.h"
+#include "mssql/db_dictionary.h"
+#include "mssql/db_object_factory.h"
+#include "mssql/mssql_logon_option.h"
+#include "mssql/table_creator.h"
+#include "platform/log.h"
+#include "support/test_support.h"
+#include "test_database.h"
+#include "ui/create_table_dialog.h"
+#include "ui/form_manager.h"
+#include "ui/logon_form.h"
+#include "ui/main_form.h"
+#include "ui/object_view.h"
+#include "ui/options_dialog.h"
+#include "ui/sql_form.h"
+#include "ui/viewers.h"
+#include "ui_test_support.h"
+
+namespace trivanta {
+namespace {
+
+QString FOutput;
+
+void Save(QWidget& widget, const char* name) {
+    widget.show();
+    widget.raise();
+    testing::WaitFor([] { return false; }, 300);
+    const QString file = FOutput + "/" + name + ".png";
+    widget.grab().save(file);
+    std::cout << file.toStdString() << '\n';
+}
+
+void Fill(TDBConnection& connection) {
+    connection.ExecSql(
+        "create table people (id int primary key, name nvarchar(50), born date, city "
+        "nvarchar(40))");
+    const char* const rows[] = {
+        "1, 'Ann Lee', '1980-03-14', 'Oslo'", "2, 'Bob Stone', '1975-11-02', 'Leeds'",
+        "3, 'Chen Wu', '1992-07-21', 'Lyon'", "4, 'Dora Diaz', NULL, 'Porto'",
+        "5, 'Emil Berg', '2001-01-30', 'Turku'"};
+    for (const char* row : rows) {
+        connection.ExecSql(std::string("insert into people values (") + row + ")");
+    }
+    connection.ExecSql(
+        "create table orders (id int primary key, person_id int not null, "
+        "amount decimal(18, 2), note nvarchar(100))");
+    connection.ExecSql("insert into orders values (1, 1, 19.90, 'first order')");
+    connection.ExecSql("insert into orders values (2, 3, 120.00, NULL)");
+    connection.ExecSql("create view v_people as select name, city from people");
+}
+
+void RunAndWait(TSqlForm* form, const char* script) {
+    form->SetSqlText(script);
+    form->Run();
+    testing::WaitFor([form] { return !form->IsRunning(); });
+}
+
+void MainWindowPictures(TDBObjectFactory& factory, const testing::TTestServer& server) {
+    TMainForm main(factory, "exception.log");
+    main.SetLogonOnShow(false);
+    Save(main, "main_logged_off");
+    factory.GetConnection().Settings() = server.Settings();
+    factory.GetConnection().Connect();
+    Fill(factory.GetConnection());
+    main.AfterLogon();
+    QTreeWidgetItem* people = main.ObjectView()->FindObject(TDBObjectView::Table, "people");
+    people->setExpanded(true);
+    main.ObjectView()->Tree()->setCurrentItem(people);
+    main.ObjectView()->ViewTableData();
+    TSqlForm* data = main.Forms()->Form(0);
+    testing::WaitFor([data] { return !data->IsRunning(); });
+    Save(main, "main");
+    TSqlForm* script = main.Forms()->NewQuery();
+    RunAndWait(
+        script,
+        "-- two result sets and an update\n"
+        "select id, name, born, city from people order by id;\n"
+        "select p.name, o.amount, o.note from orders o join people p on p.id = o.person_id;\n"
+        "update people set city = 'Bergen' where id = 1;\n");
+    Save(main, "sql_window");
+    script->ResultTabs()->setCurrentIndex(0);
+    Save(main, "sql_window_messages");
+    RunAndWait(script,
+               "DEFINE tbl = people\nselect * from &&tbl where name like 'A%';\n"
+               "select * from missing_table;");
+    Save(main, "sql_window_error");
+    TDatabaseInfoForm info(main.DatabaseInformationText(), &main);
+    Save(info, "database_information");
+    TTextViewerForm log("Log", QString::fromStdString(TDebugHelper::Instance().GetLogText()),
+                        &main);
+    Save(log, "log");
+    TRenameTabDialog rename(" Query", &main);
+    Save(rename, "rename_tab");
+    TLoadOptionDlg options("MsSql", &main);
+    Save(options, "options");
+}
+
+void DialogPictures(TDBObjectFactory& factory, const testing::TTestServer& server) {
+    TDBConnection probe;
+    auto& option = dynamic_cast<TMsSqlDBLogonOption&>(factory.GetLogon().Option());
+    TLogonForm logon(option, probe);
+    logon.LoadRecent();
+    logon.ServerEdit()->setText("127.0.0.1");
+    logon.PortEdit()->setValue(server.Settings().Port);
+    logon.UserEdit()->setText("sa");
+    logon.PasswordEdit()->setText("secret");
+    Save(logon, "logon");
+
+    TNewTableCreator creator(nullptr, factory, "dbo");
+    TCreateTableDlg& dialog = creator.Dialog();
+    dialog.PrepareForNewTable(creator.Command());
+    dialog.TableNameEdit()->setText("customers");
+    dialog.SetColumnRows({{"id", "int", "", true, true, true},
+                          {"name", "nvarchar(255)", "", true, false, false},
+                          {"country", "nvarchar(255)", "NO", false, false, false},
+                          {"signed_up", "datetime", "", false, false, false}});
+    dialog.SetIndexRows({{"ix_customers_name", "name", false}});
+    Save(dialog, "create_table");
+    dialog.ShowSqlView(true);
+    Save(dialog, "create_table_sql");
+
+    const auto view_creator = CreateTableCreatorFor("MsSql");
+    TCreateTableDlg view;
+    view.SetViewOnly();
+    view.SetTableCreator(view_creator.get());
+    view.SetDictionary(&factory.GetDictionary());
+    view.FillFromTableInfo(*factory.GetDictionary().GetTableInfo("dbo", "orders"));
+    Save(view, "table_struct");
+
+    TSqlMessageForm message;
+    message.SetMessage("Table created.", false);
+    message.SetSql(
+        "create table [dbo].[customers] (\r\n[id] int not null  IDENTITY,\r\n"
+        "[name] nvarchar(255) not null \r\n)");
+    Save(message, "sql_message");
+}
+
+}  // namespace
+}  // namespace trivanta
+
+int main(int argc, char** argv) {
+    using namespace trivanta;
+    FOutput = argc > 1 ? argv[1] : "screenshots";
+    TDebugHelper::Instance();  // the Log window shows what was logged from the start
+    QDir().mkpath(FOutput);
+    trivanta::testing::TTempDir home;
+    setenv("TRIVANTA_HOME", (home.Path() + "/config").c_str(), 1);
+    QApplication application(argc, argv);
+    trivanta::testing::TScriptedPrompter prompter;  // nothing may wait for a person
+    trivanta::testing::TTestServer server(trivanta::testing::TBackend::Standin);
+    if (!server.Available()) {
+        std::cerr << "screenshots: " << server.SkipReason() << '\n';
+        return 1;
+    }
+    TDBObjectFactory factory("MsSql");
+    MainWindowPictures(factory, server);
+    DialogPictures(factory, server);
+    return 0;
+}

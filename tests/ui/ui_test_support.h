@@ -1,0 +1,58 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/prompts.h"
+
+// What the window tests share: a QApplication on the offscreen platform and
+// a prompter that answers message and input boxes from a script.
+namespace trivanta::testing {
+
+class TScriptedPrompter : public TPrompter {
+  public:
+    TScriptedPrompter() { SetPrompter(this); }
+    ~TScriptedPrompter() override { SetPrompter(nullptr); }
+
+    void ShowError(QWidget*, const std::string& text) override { Errors.push_back(text); }
+    void ShowInfo(QWidget*, const std::string& text) override { Infos.push_back(text); }
+    bool Confirm(QWidget*, const std::string& text) override {
+        Questions.push_back(text);
+        return ConfirmAnswer;
+    }
+    void ShowSqlMessage(QWidget*, const std::string& message, const std::string& sql,
+                        bool error) override {
+        SqlMessages.push_back(message);
+        LastSql = sql;
+        LastSqlMessageIsError = error;
+    }
+    std::optional<std::string> AskText(QWidget*, const std::string&,
+                                       const std::string& prompt) override {
+        Prompts.push_back(prompt);
+        if (Answers.empty()) {
+            return std::nullopt;
+        }
+        std::optional<std::string> answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+
+    std::vector<std::string> Errors;
+    std::vector<std::string> Infos;
+    std::vector<std::string> Questions;
+    std::vector<std::string> SqlMessages;
+    std::vector<std::string> Prompts;
+    std::string LastSql;
+    bool LastSqlMessageIsError = false;
+    bool ConfirmAnswer = true;
+    // nullopt answers Cancel.
+    std::deque<std::optional<std::string>> Answers;
+};
+
+// Processes events until `done` holds or the time is up; answers `done`.
+bool WaitFor(const std::function<bool()>& done, int timeout_ms = 20000);
+
+}  // namespace trivanta::testing
