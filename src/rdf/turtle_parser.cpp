@@ -24,6 +24,18 @@ constexpr std::size_t kReadSize = 1 << 20;
 // Consumed input is dropped at a statement start once it passes this size.
 constexpr std::size_t kCompactSize = 1 << 18;
 
+// Appends up to kReadSize bytes of the file; false at its end.
+bool AppendRead(int handle, std::string& into) {
+    const std::size_t old_size = into.size();
+    into.resize(old_size + kReadSize);
+    ssize_t got;
+    do {
+        got = ::read(handle, into.data() + old_size, kReadSize);
+    } while (got < 0 && errno == EINTR);
+    into.resize(old_size + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    return got > 0;
+}
+
 }  // namespace
 
 TTerm TTurtleParser::TNode::Term() const {
@@ -47,6 +59,8 @@ void TTurtleParser::OpenFile(const std::string& file_name) {
     FFileName = file_name;
     FData.clear();
     FEof = false;
+    FReportedUpTo = -1;
+    FGiveUpReported = false;
     Restart();
 }
 
@@ -58,6 +72,9 @@ void TTurtleParser::OpenText(std::string text, std::string file_name) {
     FFileName = std::move(file_name);
     FData = std::move(text);
     FEof = true;
+    FWide = 0;
+    FReportedUpTo = -1;
+    FGiveUpReported = false;
     Restart();
 }
 
@@ -66,18 +83,33 @@ void TTurtleParser::SetBase(std::string_view base) {
     FBase = FDocumentBase;
 }
 
+// A UTF-16 byte-order mark is the one sign that a file was saved other
+// than as UTF-8; such a file is decoded as it is read.
 void TTurtleParser::Restart() {
     if (FHandle >= 0) {
+        char head[2] = {0, 0};
+        const bool has_head = ::pread(FHandle, head, 2, 0) == 2;
+        const std::string_view bom(head, 2);
+        FWide = !has_head ? 0 : bom == "\xFF\xFE" ? 1 : bom == "\xFE\xFF" ? 2 : 0;
         ::lseek(FHandle, 0, SEEK_SET);
         FData.clear();
+        FWideRaw.clear();
         FEof = false;
     }
     FPos = 0;
     FLineBase = 0;
+    FDropped = 0;
     FBase = FDocumentBase;
     FPrefixMap.clear();
     FBlankCount = 0;
     FEmitted = 0;
+    FInStatement = false;
+    FOpenQuote = 0;
+    FEmitMode = TEmitMode::Hold;
+    FHeld.Clear();
+    FGood = 0;
+    FMalformed = 0;
+    FGaveUp = false;
     if (Fill(3) && std::string_view(FData).starts_with("\xEF\xBB\xBF")) {
         FPos = 3;
     }
@@ -85,28 +117,44 @@ void TTurtleParser::Restart() {
 
 bool TTurtleParser::Fill(std::size_t wanted) {
     while (FData.size() - FPos < wanted) {
+        if (FInStatement && FData.size() - FStatementStart > kMaxStatementSize) {
+            FInStatement = false;
+            Fail("expected a statement of at most " + std::to_string(kMaxStatementSize) + " bytes");
+        }
         if (FEof) {
             return false;
         }
-        const std::size_t old_size = FData.size();
-        FData.resize(old_size + kReadSize);
-        ssize_t got;
-        do {
-            got = ::read(FHandle, FData.data() + old_size, kReadSize);
-        } while (got < 0 && errno == EINTR);
-        FData.resize(old_size + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-        if (got <= 0) {
-            FEof = true;
+        if (FWide != 0) {
+            ReadWide();
+            continue;
         }
+        FEof = !AppendRead(FHandle, FData);
     }
     return true;
 }
 
+// Reads UTF-16 bytes and appends their UTF-8 to FData; a trailing odd byte
+// or high surrogate waits for the next read.
+void TTurtleParser::ReadWide() {
+    FEof = !AppendRead(FHandle, FWideRaw);
+    std::size_t whole = FEof ? FWideRaw.size() : FWideRaw.size() & ~std::size_t{1};
+    if (!FEof && whole >= 2) {
+        const auto high = static_cast<unsigned char>(FWideRaw[whole - (FWide == 1 ? 1 : 2)]);
+        whole -= (high & 0xFC) == 0xD8 ? 2 : 0;
+    }
+    const std::string_view bytes(FWideRaw.data(), whole);
+    FData += FWide == 1 ? Utf16LEToUtf8(bytes) : Utf16BEToUtf8(bytes);
+    FWideRaw.erase(0, whole);
+}
+
+// Drops consumed input; only between statements or while passing over a
+// broken one, never inside a statement that may be read again.
 void TTurtleParser::Compact() {
     if (FHandle < 0 || FPos < kCompactSize) {
         return;
     }
     FLineBase += std::count(FData.begin(), FData.begin() + static_cast<std::ptrdiff_t>(FPos), '\n');
+    FDropped += static_cast<std::int64_t>(FPos);
     FData.erase(0, FPos);
     FPos = 0;
 }
@@ -147,57 +195,199 @@ void TTurtleParser::SkipWs() {
     }
 }
 
-// Resumes after the next "." that ends a statement: one followed by a blank
-// or the end of the input.
-void TTurtleParser::Recover() {
-    for (int c = Peek(); c >= 0; c = Peek()) {
-        ++FPos;
-        if (c == '.' && (Peek() < 0 || IsWs(Peek()))) {
+// Between statements nothing read is needed again, so a long comment is
+// dropped as it passes.
+void TTurtleParser::SkipWsBetweenStatements() {
+    for (;;) {
+        Compact();
+        const int c = Peek();
+        if (IsWs(c)) {
+            ++FPos;
+        } else if (c == '#') {
+            while (Peek() >= 0 && FData[FPos] != '\n' && FData[FPos] != '\r') {
+                ++FPos;
+                Compact();
+            }
+        } else {
             return;
         }
     }
 }
 
 TTurtleStep TTurtleParser::ReadStatement() {
-    Compact();
-    SkipWs();
-    if (Peek() < 0) {
+    SkipWsBetweenStatements();
+    if (FGaveUp || Peek() < 0) {
         return TTurtleStep::End;
     }
+    const std::size_t start = FPos;
+    const std::uint64_t blank_count = FBlankCount;
+    FStatementStart = start;
+    FInStatement = true;
     try {
-        if (Peek() == '@') {
-            ReadDirective();
-            return TTurtleStep::Directive;
+        const TTurtleStep step = ReadDirectiveOrTriples();
+        FInStatement = false;
+        if (step == TTurtleStep::Statement) {
+            CompleteStatement(start, blank_count);
         }
-        Fill(7);
-        const std::string_view ahead = std::string_view(FData).substr(FPos, 7);
-        const bool is_prefix = SameWordIgnoringCase(ahead.substr(0, 6), "prefix");
-        const bool is_base = SameWordIgnoringCase(ahead.substr(0, 4), "base");
-        if ((is_prefix || is_base) && ahead.size() > (is_prefix ? 6u : 4u) &&
-            (IsWs(ahead[is_prefix ? 6 : 4]) || ahead[is_prefix ? 6 : 4] == '<')) {
-            ReadSparqlDirective(is_prefix);
-            return TTurtleStep::Directive;
-        }
-        ReadTriples();
-        SkipWs();
-        Expect('.', "expected '.' to end the statement");
-        return TTurtleStep::Statement;
+        ++FGood;
+        return step;
     } catch (const TSyntaxError& error) {
-        const std::size_t error_pos = std::min(FPos, FData.size());
-        const std::size_t line_start = FData.find_last_of('\n', error_pos == 0 ? 0 : error_pos - 1);
-        const std::size_t column_start =
-            line_start == std::string::npos || error_pos == 0 ? 0 : line_start + 1;
-        const auto column = static_cast<std::int64_t>(
-            CodePointCount(std::string_view(FData).substr(column_start, error_pos - column_start)));
-        FSink.AddError(TParseError{FFileName, LineAt(error_pos), column + 1, error.Expected});
+        FInStatement = false;
+        FHeld.Clear();
+        FEmitMode = TEmitMode::Hold;
+        ReportError(error.Expected);
         Recover();
+        FOpenQuote = 0;
         return TTurtleStep::Malformed;
     }
 }
 
-bool TTurtleParser::AtEnd() {
+TTurtleStep TTurtleParser::ReadDirectiveOrTriples() {
+    if (Peek() == '@') {
+        ReadDirective();
+        return TTurtleStep::Directive;
+    }
+    Fill(7);
+    const std::string_view ahead = std::string_view(FData).substr(FPos, 7);
+    const bool is_prefix = SameWordIgnoringCase(ahead.substr(0, 6), "prefix");
+    const bool is_base = SameWordIgnoringCase(ahead.substr(0, 4), "base");
+    if ((is_prefix || is_base) && ahead.size() > (is_prefix ? 6u : 4u) &&
+        (IsWs(ahead[is_prefix ? 6 : 4]) || ahead[is_prefix ? 6 : 4] == '<')) {
+        ReadSparqlDirective(is_prefix);
+        return TTurtleStep::Directive;
+    }
+    ReadTriples();
     SkipWs();
-    return Peek() < 0;
+    Expect('.', "expected '.' to end the statement");
+    return TTurtleStep::Statement;
+}
+
+// The held triples go to the sink. A statement that held too much was only
+// checked; now that it is known to be whole, it is read again from its
+// start (still in the buffer) straight to the sink.
+void TTurtleParser::CompleteStatement(std::size_t start, std::uint64_t blank_count) {
+    if (FEmitMode == TEmitMode::Hold) {
+        FEmitted += FHeld.Flush(FSink);
+        return;
+    }
+    FPos = start;
+    FBlankCount = blank_count;
+    FEmitMode = TEmitMode::Direct;
+    ReadTriples();
+    SkipWs();
+    Expect('.', "expected '.' to end the statement");
+    FEmitMode = TEmitMode::Hold;
+}
+
+// Reports where the statement broke, unless an earlier read of the same
+// input already did; gives up after kMaxLeadingErrors with no good statement.
+void TTurtleParser::ReportError(const std::string& expected) {
+    const std::size_t error_pos = std::min(FPos, FData.size());
+    const std::size_t line_start = FData.find_last_of('\n', error_pos == 0 ? 0 : error_pos - 1);
+    const std::size_t column_start =
+        line_start == std::string::npos || error_pos == 0 ? 0 : line_start + 1;
+    const auto column = static_cast<std::int64_t>(
+        CodePointCount(std::string_view(FData).substr(column_start, error_pos - column_start)));
+    const std::int64_t line = LineAt(error_pos);
+    const std::int64_t offset = FDropped + static_cast<std::int64_t>(error_pos);
+    if (offset > FReportedUpTo) {
+        FReportedUpTo = offset;
+        FSink.AddError(TParseError{FFileName, line, column + 1, expected});
+    }
+    ++FMalformed;
+    if (FGood == 0 && FMalformed >= kMaxLeadingErrors) {
+        FGaveUp = true;
+        if (!FGiveUpReported) {
+            FGiveUpReported = true;
+            FSink.AddError(
+                TParseError{FFileName, line, 1,
+                            std::string("stopped reading: the file does not look like ") +
+                                (FN3 ? "N3" : "Turtle") + " (" + std::to_string(kMaxLeadingErrors) +
+                                " malformed statements and no good one)"});
+        }
+    }
+}
+
+// Resumes after the "." that ends the broken statement: one followed by a
+// blank, a comment or the end. Strings, IRIs and comments are passed over
+// whole, so a "." inside them does not count. A short string cut by a line
+// break was an unbalanced quote: when that line ended with ".", it ended
+// the statement, and the next line starts the next one.
+void TTurtleParser::Recover() {
+    int last_seen = -1;
+    for (std::size_t pos = std::min(FPos, FData.size()); pos > 0; --pos) {
+        if (FData[pos - 1] != ' ' && FData[pos - 1] != '\t') {
+            last_seen = static_cast<unsigned char>(FData[pos - 1]);
+            break;
+        }
+    }
+    if (FOpenQuote != 0 && !SkipRestOfString(FOpenQuote, FOpenLong, last_seen) &&
+        last_seen == '.') {
+        return;
+    }
+    for (int c = Peek(); c >= 0; c = Peek()) {
+        Compact();
+        if (c == '"' || c == '\'') {
+            const bool is_long = PeekAt(1) == c && PeekAt(2) == c;
+            FPos += is_long ? 3 : 1;
+            SkipRestOfString(c, is_long, last_seen);
+        } else if (c == '<') {
+            SkipIriRef();
+        } else if (c == '#') {
+            while (Peek() >= 0 && FData[FPos] != '\n' && FData[FPos] != '\r') {
+                ++FPos;
+            }
+        } else if (c == '\\') {
+            FPos += PeekAt(1) >= 0 ? 2 : 1;
+        } else {
+            ++FPos;
+            const int next = Peek();
+            if (c == '.' && (next < 0 || IsWs(next) || next == '#')) {
+                return;
+            }
+        }
+    }
+}
+
+// Passes over the rest of a string; false when a short string ends at a
+// line break (left unread) or the input ends first. `last_seen` is the last
+// character before the line break that is not a blank.
+bool TTurtleParser::SkipRestOfString(int quote, bool is_long, int& last_seen) {
+    for (int c = Peek(); c >= 0; c = Peek()) {
+        if (!is_long && (c == '\n' || c == '\r')) {
+            return false;
+        }
+        if (c != ' ' && c != '\t') {
+            last_seen = c;
+        }
+        if (c == '\\') {
+            FPos += PeekAt(1) >= 0 ? 2 : 1;
+            continue;
+        }
+        ++FPos;
+        if (c == quote && (!is_long || (Peek() == quote && PeekAt(1) == quote))) {
+            FPos += is_long ? 2 : 0;
+            return true;
+        }
+        Compact();
+    }
+    return false;
+}
+
+// "<" and the IRI characters after it, with the ">" when it follows.
+void TTurtleParser::SkipIriRef() {
+    ++FPos;
+    while (IsIriChar(Peek())) {
+        ++FPos;
+    }
+    if (Peek() == '>') {
+        ++FPos;
+    }
+}
+
+bool TTurtleParser::AtEnd() {
+    SkipWsBetweenStatements();
+    return FGaveUp || Peek() < 0;
 }
 
 std::int64_t TTurtleParser::ReadAll() {
@@ -260,12 +450,23 @@ TTurtleParser::TFrame& TTurtleParser::Frame(int depth) {
 }
 
 void TTurtleParser::Emit(const TNode& subject, const TNode& predicate, const TNode& object) {
+    if (FEmitMode == TEmitMode::Check) {
+        return;
+    }
     TStatement statement;
     statement.Subject = subject.Term();
     statement.Predicate = predicate.Term();
     statement.Object = object.Term();
-    FSink.AddStatement(statement);
-    ++FEmitted;
+    if (FEmitMode == TEmitMode::Direct) {
+        FSink.AddStatement(statement);
+        ++FEmitted;
+        return;
+    }
+    FHeld.Add(statement);
+    if (FHeld.TextBytes() > kMaxHeldText) {
+        FHeld.Clear();
+        FEmitMode = TEmitMode::Check;
+    }
 }
 
 void TTurtleParser::SetIri(TNode& node, std::string_view iri, std::string_view text) {
