@@ -42,8 +42,15 @@ TTerm TStatementBuffer::Load(const TStoredTerm& term) const {
 // Offsets are 32-bit: the parsers bound what one statement may hold far
 // below 4 GiB.
 void TStatementBuffer::Add(const TStatement& statement) {
+    if (FOverflowed) {
+        return;
+    }
     FStatements.push_back(TStored{Store(statement.Subject), Store(statement.Predicate),
                                   Store(statement.Object), Store(statement.Graph)});
+    if (FText.size() > kMaxText) {
+        Clear();
+        FOverflowed = true;
+    }
 }
 
 std::int64_t TStatementBuffer::Flush(TStatementSink& sink) {
@@ -59,6 +66,7 @@ std::int64_t TStatementBuffer::Flush(TStatementSink& sink) {
 void TStatementBuffer::Clear() {
     FText.clear();
     FStatements.clear();
+    FOverflowed = false;
 }
 
 }  // namespace trivanta

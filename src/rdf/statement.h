@@ -68,15 +68,19 @@ class TCountingSink : public TStatementSink {
 
 // Holds the statements of one source statement until it is complete, so a
 // statement found malformed part way leaves nothing behind in the sink.
+// Past kMaxText of term text it drops what it holds and takes no more: the
+// parser then only checks the rest of the source statement and, when it is
+// whole, reads it again straight to the sink. Memory stays bounded either way.
 class TStatementBuffer {
   public:
+    static constexpr std::size_t kMaxText = 8 << 20;
+
     void Add(const TStatement& statement);
     // Hands the held statements to the sink in order and forgets them.
     std::int64_t Flush(TStatementSink& sink);
     void Clear();
     std::size_t Size() const { return FStatements.size(); }
-    // Bytes of term text held.
-    std::size_t TextBytes() const { return FText.size(); }
+    bool Overflowed() const { return FOverflowed; }
 
   private:
     struct TSpan {
@@ -95,6 +99,7 @@ class TStatementBuffer {
 
     std::string FText;
     std::vector<TStored> FStatements;
+    bool FOverflowed = false;
 };
 
 }  // namespace trivanta

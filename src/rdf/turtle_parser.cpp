@@ -105,7 +105,7 @@ void TTurtleParser::Restart() {
     FEmitted = 0;
     FInStatement = false;
     FOpenQuote = 0;
-    FEmitMode = TEmitMode::Hold;
+    FDirect = false;
     FHeld.Clear();
     FGood = 0;
     FMalformed = 0;
@@ -234,7 +234,7 @@ TTurtleStep TTurtleParser::ReadStatement() {
     } catch (const TSyntaxError& error) {
         FInStatement = false;
         FHeld.Clear();
-        FEmitMode = TEmitMode::Hold;
+        FDirect = false;
         ReportError(error.Expected);
         Recover();
         FOpenQuote = 0;
@@ -266,17 +266,18 @@ TTurtleStep TTurtleParser::ReadDirectiveOrTriples() {
 // checked; now that it is known to be whole, it is read again from its
 // start (still in the buffer) straight to the sink.
 void TTurtleParser::CompleteStatement(std::size_t start, std::uint64_t blank_count) {
-    if (FEmitMode == TEmitMode::Hold) {
+    if (!FHeld.Overflowed()) {
         FEmitted += FHeld.Flush(FSink);
         return;
     }
+    FHeld.Clear();
     FPos = start;
     FBlankCount = blank_count;
-    FEmitMode = TEmitMode::Direct;
+    FDirect = true;
     ReadTriples();
     SkipWs();
     Expect('.', "expected '.' to end the statement");
-    FEmitMode = TEmitMode::Hold;
+    FDirect = false;
 }
 
 // Reports where the statement broke, unless an earlier read of the same
@@ -450,22 +451,15 @@ TTurtleParser::TFrame& TTurtleParser::Frame(int depth) {
 }
 
 void TTurtleParser::Emit(const TNode& subject, const TNode& predicate, const TNode& object) {
-    if (FEmitMode == TEmitMode::Check) {
-        return;
-    }
     TStatement statement;
     statement.Subject = subject.Term();
     statement.Predicate = predicate.Term();
     statement.Object = object.Term();
-    if (FEmitMode == TEmitMode::Direct) {
+    if (FDirect) {
         FSink.AddStatement(statement);
         ++FEmitted;
-        return;
-    }
-    FHeld.Add(statement);
-    if (FHeld.TextBytes() > kMaxHeldText) {
-        FHeld.Clear();
-        FEmitMode = TEmitMode::Check;
+    } else {
+        FHeld.Add(statement);
     }
 }
 

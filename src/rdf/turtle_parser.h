@@ -28,9 +28,6 @@ class TTurtleParser {
     // be far larger than one line; beyond this it is reported and passed
     // over, which bounds the memory a file without statement ends can take.
     static constexpr std::size_t kMaxStatementSize = 64 << 20;
-    // Statements are held until complete; past this much term text one is
-    // checked to its end first and then read again straight to the sink.
-    static constexpr std::size_t kMaxHeldText = 8 << 20;
     // Malformed statements before the first good one after which a file is
     // taken for something else (binary, a web page).
     static constexpr std::int64_t kMaxLeadingErrors = 20;
@@ -80,7 +77,6 @@ class TTurtleParser {
     struct TSyntaxError {
         std::string Expected;
     };
-    enum class TEmitMode { Hold, Check, Direct };
 
     // Input.
     int Peek();
@@ -144,8 +140,8 @@ class TTurtleParser {
     bool FInStatement = false;
     int FOpenQuote = 0;  // the quote of the string being read, 0 outside one
     bool FOpenLong = false;
-    TEmitMode FEmitMode = TEmitMode::Hold;
     TStatementBuffer FHeld;
+    bool FDirect = false;  // a statement read again goes straight to the sink
     std::int64_t FGood = 0;
     std::int64_t FMalformed = 0;
     std::int64_t FReportedUpTo = -1;  // input offset of the last error reported

@@ -8,6 +8,7 @@
 
 #include "platform/text_encoding.h"
 #include "rdf/ntriples_parser.h"
+#include "rdf/rdfxml_parser.h"
 #include "rdf/text_reader.h"
 #include "rdf/turtle_parser.h"
 #include "support/test_support.h"
@@ -45,6 +46,14 @@ Texts Places(const Texts& errors, const std::string& path) {
     return places;
 }
 
+Texts Objects(const testing::TCollectingSink& sink) {
+    Texts objects;
+    for (const testing::TTermTriple& triple : sink.Triples) {
+        objects.push_back(triple[2]);
+    }
+    return objects;
+}
+
 struct TErrorCase {
     std::string Name;
     std::string FileName;  // its extension chooses the syntax
@@ -64,11 +73,7 @@ TEST_P(MalformedStatements, AreReportedOnceAndTheGoodOnesArrive) {
     const std::string path = dir.Write(GetParam().FileName, GetParam().Text);
     testing::TCollectingSink sink;
     ParseFile(path, sink);
-    Texts objects;
-    for (const testing::TTermTriple& triple : sink.Triples) {
-        objects.push_back(triple[2]);
-    }
-    EXPECT_EQ(objects, GetParam().Objects);
+    EXPECT_EQ(Objects(sink), GetParam().Objects);
     EXPECT_EQ(Places(sink.Errors, path), GetParam().Places)
         << ::testing::PrintToString(sink.Errors);
 }
@@ -306,6 +311,73 @@ INSTANTIATE_TEST_SUITE_P(
         TForeignCase{"Utf16WithBomAsTurtle", "wide.ttl",
                      [] { return "\xFF\xFE" + Utf8ToUtf16LE(kEx + "ex:s ex:p \"\xC3\xA9\" .\n"); },
                      1, 0}),
+    [](const auto& info) { return info.param.Name; });
+
+const std::string kXmlHead =
+    "<?xml version=\"1.0\"?>\n<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+    "xmlns:ex=\"http://ex/\">\n";
+
+std::string XmlDescription(const std::string& name, const std::string& properties) {
+    return "<rdf:Description rdf:about=\"http://ex/" + name + "\">" + properties +
+           "</rdf:Description>\n";
+}
+
+struct TXmlErrorCase {
+    std::string Name;
+    std::string Text;
+    Texts Objects;
+    Texts Places;
+};
+
+void PrintTo(const TXmlErrorCase& xml_case, std::ostream* out) {
+    *out << xml_case.Name;
+}
+
+class MalformedRdfXml : public ::testing::TestWithParam<TXmlErrorCase> {};
+
+// Streamed, as large files are, and from a parsed document (the loader
+// falls back to streaming when the document is not well-formed).
+TEST_P(MalformedRdfXml, KeepsTheWholeDescriptionsAndReportsTheFaultOnce) {
+    testing::TTempDir dir;
+    const std::string path = dir.Write("data.rdf", GetParam().Text);
+    testing::TCollectingSink sink;
+    TRdfXmlParser parser(sink);
+    parser.OpenFile(path);
+    parser.ReadAll();
+    parser.Restart();
+    parser.ReadAll();
+    Texts twice = GetParam().Objects;
+    twice.insert(twice.end(), GetParam().Objects.begin(), GetParam().Objects.end());
+    EXPECT_EQ(Objects(sink), twice);
+    EXPECT_EQ(Places(sink.Errors, path), GetParam().Places)
+        << ::testing::PrintToString(sink.Errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, MalformedRdfXml,
+    ::testing::Values(
+        TXmlErrorCase{"UnclosedElementAfterGoodDescriptions",
+                      kXmlHead + XmlDescription("a", "<ex:p>1</ex:p>") +
+                          XmlDescription("b", "<ex:p>2</ex:p>") +
+                          "<rdf:Description rdf:about=\"http://ex/c\"><ex:p>3</ex:q>\n",
+                      {"\"1\"", "\"2\""},
+                      {"5:56"}},
+        TXmlErrorCase{"TruncatedFile",
+                      kXmlHead + XmlDescription("a", "<ex:p>1</ex:p>") + "<rdf:Descr",
+                      {"\"1\""},
+                      {"4:11"}},
+        TXmlErrorCase{"FaultInsideADescriptionEmitsNoneOfIt",
+                      kXmlHead +
+                          XmlDescription("a",
+                                         "<ex:p>1</ex:p><ex:q>2</ex:q>\n"
+                                         "<ex:r rdf:resource=\"http://ex/o\" rdf:nodeID=\"n\"/>") +
+                          XmlDescription("b", "<ex:p>3</ex:p>") + "</rdf:RDF>\n",
+                      {"\"3\""},
+                      {"4:1"}},
+        TXmlErrorCase{"HtmlPage",
+                      "<!DOCTYPE html>\n<html><body><p>Data<br></p></body></html>\n",
+                      {},
+                      {"2:28"}}),
     [](const auto& info) { return info.param.Name; });
 
 }  // namespace

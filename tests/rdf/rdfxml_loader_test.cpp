@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/log.h"
 #include "rdf/rdf_file_struct.h"
 #include "rdf/rdfxml_loader.h"
 #include "rdf/xml_doc_cache.h"
@@ -118,11 +119,21 @@ TEST(RdfXmlLoader, PrefixesComeFromTheDocumentElement) {
     EXPECT_EQ(*file.Prefixes().Find("xmlns"), "http://default/");
 }
 
-TEST(RdfXmlLoader, NotWellFormedFailsWithTheParsersMessageAndCachesNothing) {
+// The descriptions before the fault are kept, and the fault is reported
+// with libxml2's message and place, as any malformed statement is.
+TEST(RdfXmlLoader, NotWellFormedIsReportedKeepsWhatCameBeforeAndCachesNothing) {
     testing::TTempDir dir;
-    const std::string path = dir.Write("bad.rdf", Document("<rdf:Description>"));
+    const std::string path =
+        dir.Write("bad.rdf", Document("<rdf:Description rdf:about=\"http://ex/a\"><ex:p>1</ex:p>"
+                                      "</rdf:Description>\n<rdf:Description>"));
+    TMemoryLogAppender log(TLogLevel::Warn);
+    GlobalLog().AddAppender(&log);
     TRdfFileStruct file;
-    EXPECT_THROW(file.LoadFile(path), std::runtime_error);
+    file.LoadFile(path);
+    GlobalLog().RemoveAppender(&log);
+    EXPECT_EQ(testing::TableRows(file.Triples()), Texts{"http://ex/a|http://ex/p|1|"});
+    EXPECT_EQ(testing::CountOccurrences(log.GetText(), "[warn]\t" + path + ":5:"), 1u)
+        << log.GetText();
     try {
         TXmlDocCache::Get(path);
         FAIL() << "a broken document was cached";
