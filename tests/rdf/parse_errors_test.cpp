@@ -8,6 +8,7 @@
 
 #include "platform/text_encoding.h"
 #include "rdf/ntriples_parser.h"
+#include "rdf/rdf_syntax.h"
 #include "rdf/rdfxml_parser.h"
 #include "rdf/text_reader.h"
 #include "rdf/turtle_parser.h"
@@ -24,15 +25,7 @@ const std::string kEx = "@prefix ex: <http://ex/> .\n";
 
 // Parses a file by its extension into the sink.
 void ParseFile(const std::string& path, TStatementSink& sink) {
-    if (path.ends_with(".nt")) {
-        ParseNTriplesFile(path, sink);
-    } else if (path.ends_with(".nq")) {
-        ParseNQuadsFile(path, sink);
-    } else if (path.ends_with(".n3")) {
-        ParseN3File(path, "", sink);
-    } else {
-        ParseTurtleFile(path, "", sink);
-    }
+    FindRdfSyntax(SyntaxOfFile(path))->Parse(path, "", sink);
 }
 
 // "line:column" of each error, the file name checked and dropped.
