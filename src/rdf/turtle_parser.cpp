@@ -405,40 +405,37 @@ void TTurtleParser::ReadDirective() {
         ++FPos;
     }
     const std::string keyword = FData.substr(start, FPos - start);
-    if (keyword == "prefix") {
-        ReadPrefixDeclaration();
-    } else if (keyword == "base") {
-        SkipWs();
-        TFrame& frame = Frame(0);
-        ReadIriRef(frame.Object);
-        FBase = frame.Object.Value;
-    } else {
+    if (keyword != "prefix" && keyword != "base") {
         Fail("expected @prefix or @base");
     }
-    SkipWs();
-    Expect('.', "expected '.' to end the directive");
+    ReadDirectiveBody(keyword == "prefix", true);
 }
 
 // "sparqlPrefix ::= 'PREFIX' PNAME_NS IRIREF", "sparqlBase ::= 'BASE' IRIREF"
 void TTurtleParser::ReadSparqlDirective(bool is_prefix) {
     FPos += is_prefix ? 6 : 4;
+    ReadDirectiveBody(is_prefix, false);
+}
+
+// A directive takes effect only once it was read whole.
+void TTurtleParser::ReadDirectiveBody(bool is_prefix, bool needs_dot) {
+    std::string name;
     if (is_prefix) {
-        ReadPrefixDeclaration();
-        return;
+        SkipWs();
+        name = ReadPrefixName();
+        Expect(':', "expected ':' after the prefix name");
     }
     SkipWs();
     TFrame& frame = Frame(0);
     ReadIriRef(frame.Object);
-    FBase = frame.Object.Value;
-}
-
-void TTurtleParser::ReadPrefixDeclaration() {
-    SkipWs();
-    const std::string name(ReadPrefixName());
-    Expect(':', "expected ':' after the prefix name");
-    SkipWs();
-    TFrame& frame = Frame(0);
-    ReadIriRef(frame.Object);
+    if (needs_dot) {
+        SkipWs();
+        Expect('.', "expected '.' to end the directive");
+    }
+    if (!is_prefix) {
+        FBase = frame.Object.Value;
+        return;
+    }
     FPrefixMap[name] = frame.Object.Value;
     FSink.AddPrefix(name, frame.Object.Value);
 }

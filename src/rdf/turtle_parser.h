@@ -101,7 +101,7 @@ class TTurtleParser {
     // Grammar productions.
     void ReadDirective();
     void ReadSparqlDirective(bool is_prefix);
-    void ReadPrefixDeclaration();
+    void ReadDirectiveBody(bool is_prefix, bool needs_dot);
     void ReadTriples();
     void ReadPredicateObjectList(int depth);
     void ReadVerb(TNode& node);

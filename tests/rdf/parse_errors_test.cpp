@@ -151,6 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
                    kEx + "ex:b ex:p <http://ex/o> .\nex:a ex:p [ ex:q 1 ; ex:r ( 2 3",
                    {"<http://ex/o>"},
                    {"3:32"}},
+        TErrorCase{"PrefixWithoutDotTakesNoEffect",
+                   "prefix.ttl",
+                   "@prefix ex: <http://ex/> ex:a <http://ex/p> 1 .\nex:b <http://ex/p> 2 .\n"
+                   "<http://ex/c> <http://ex/p> 3 .\n",
+                   {"\"3\"^^<http://www.w3.org/2001/XMLSchema#integer>"},
+                   {"1:26", "2:3"}},
         TErrorCase{"UnterminatedLongString",
                    "long.n3",
                    kEx + "ex:b ex:p <http://ex/o> .\nex:a ex:p \"\"\"open .\nex:c ex:p 1 .\n",
