@@ -312,8 +312,8 @@ void TTurtleParser::ReportError(const std::string& expected) {
 // Resumes after the "." that ends the broken statement: one followed by a
 // blank, a comment or the end. Strings, IRIs and comments are passed over
 // whole, so a "." inside them does not count. A short string cut by a line
-// break was an unbalanced quote: when that line ended with ".", it ended
-// the statement, and the next line starts the next one.
+// break was an unbalanced quote: when that line ended with ".", or the next
+// line starts like a new statement, the broken statement ends there.
 void TTurtleParser::Recover() {
     int last_seen = -1;
     for (std::size_t pos = std::min(FPos, FData.size()); pos > 0; --pos) {
@@ -323,7 +323,7 @@ void TTurtleParser::Recover() {
         }
     }
     if (FOpenQuote != 0 && !SkipRestOfString(FOpenQuote, FOpenLong, last_seen) &&
-        last_seen == '.') {
+        (last_seen == '.' || NextLineStartsStatement())) {
         return;
     }
     for (int c = Peek(); c >= 0; c = Peek()) {
@@ -348,6 +348,19 @@ void TTurtleParser::Recover() {
             }
         }
     }
+}
+
+// True when the next line that is not empty starts in its first column with
+// what can start a statement, as the subjects of formatted Turtle do; the
+// lines that continue a statement are indented or start with a separator.
+bool TTurtleParser::NextLineStartsStatement() {
+    std::size_t offset = 0;
+    for (int c = PeekAt(offset); c == '\n' || c == '\r'; c = PeekAt(offset)) {
+        ++offset;
+    }
+    const int c = PeekAt(offset);
+    return c >= 0 && !IsWs(c) &&
+           std::string_view(";,.])}#").find(static_cast<char>(c)) == std::string_view::npos;
 }
 
 // Passes over the rest of a string; false when a short string ends at a

@@ -96,6 +96,7 @@ class TTurtleParser {
     void ReportError(const std::string& expected);
     void Recover();
     bool SkipRestOfString(int quote, bool is_long, int& last_seen);
+    bool NextLineStartsStatement();
     void SkipIriRef();
 
     // Grammar productions.
