@@ -87,6 +87,7 @@ class TTurtleParser {
     [[noreturn]] void Fail(std::string_view expected);
     void Expect(char c, std::string_view expected);
     void SkipWs();
+    void SkipComment(bool drop);
     void SkipWsBetweenStatements();
     std::int64_t LineAt(std::size_t pos) const;
 

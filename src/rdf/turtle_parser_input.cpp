@@ -102,16 +102,21 @@ void TTurtleParser::Expect(char c, std::string_view expected) {
 }
 
 void TTurtleParser::SkipWs() {
-    for (;;) {
-        const int c = Peek();
-        if (IsWs(c)) {
-            ++FPos;
-        } else if (c == '#') {
-            while (Peek() >= 0 && FData[FPos] != '\n' && FData[FPos] != '\r') {
-                ++FPos;
-            }
+    for (int c = Peek(); IsWs(c) || c == '#'; c = Peek()) {
+        if (c == '#') {
+            SkipComment(false);
         } else {
-            return;
+            ++FPos;
+        }
+    }
+}
+
+// Up to the line break; `drop` drops the comment's text as it passes.
+void TTurtleParser::SkipComment(bool drop) {
+    while (Peek() >= 0 && FData[FPos] != '\n' && FData[FPos] != '\r') {
+        ++FPos;
+        if (drop) {
+            Compact();
         }
     }
 }
@@ -119,18 +124,12 @@ void TTurtleParser::SkipWs() {
 // Between statements nothing read is needed again, so a long comment is
 // dropped as it passes.
 void TTurtleParser::SkipWsBetweenStatements() {
-    for (;;) {
+    for (int c = Peek(); IsWs(c) || c == '#'; c = Peek()) {
         Compact();
-        const int c = Peek();
-        if (IsWs(c)) {
-            ++FPos;
-        } else if (c == '#') {
-            while (Peek() >= 0 && FData[FPos] != '\n' && FData[FPos] != '\r') {
-                ++FPos;
-                Compact();
-            }
+        if (c == '#') {
+            SkipComment(true);
         } else {
-            return;
+            ++FPos;
         }
     }
 }
@@ -190,9 +189,7 @@ void TTurtleParser::Recover() {
         } else if (c == '<') {
             SkipIriRef();
         } else if (c == '#') {
-            while (Peek() >= 0 && FData[FPos] != '\n' && FData[FPos] != '\r') {
-                ++FPos;
-            }
+            SkipComment(true);
         } else if (c == '\\') {
             FPos += PeekAt(1) >= 0 ? 2 : 1;
         } else {
