@@ -66,21 +66,15 @@ TLineResult TNTriplesParser::ReadLine(TBlockTextReader& reader, TStatementSink& 
 
 void TNTriplesParser::Report(TParseError error, TStatementSink& sink) {
     ++FMalformed;
-    if (error.Line > FReportedLine) {
-        FReportedLine = error.Line;
-        sink.AddError(error);
-    }
+    sink.AddError(error);
     if (FStatements == 0 && FMalformed >= kMaxLeadingErrors && !FGaveUp) {
         FGaveUp = true;
-        if (!FGiveUpReported) {
-            FGiveUpReported = true;
-            error.Column = 1;
-            error.Expected = std::string("stopped reading: the file does not look like ") +
-                             (FQuads ? "N-Quads" : "N-Triples") + " (" +
-                             std::to_string(kMaxLeadingErrors) +
-                             " malformed statements and no good one)";
-            sink.AddError(error);
-        }
+        error.Column = 1;
+        error.Expected = std::string("stopped reading: the file does not look like ") +
+                         (FQuads ? "N-Quads" : "N-Triples") + " (" +
+                         std::to_string(kMaxLeadingErrors) +
+                         " malformed statements and no good one)";
+        sink.AddError(error);
     }
 }
 

@@ -24,8 +24,7 @@ class TNTriplesParser {
 
     explicit TNTriplesParser(bool quads) : FQuads(quads) {}
 
-    // A malformed line goes to the sink's AddError with its place, once:
-    // after Restart, lines up to the last one reported are not reported again.
+    // A malformed line goes to the sink's AddError with its place.
     TLineResult ParseLine(std::string_view line, std::int64_t line_no, TStatementSink& sink);
     // Reads and parses the reader's next line; a line too long for the
     // reader is a malformed one.
@@ -62,9 +61,7 @@ class TNTriplesParser {
     std::array<std::string, kSlotCount> FScratch;
     std::int64_t FStatements = 0;
     std::int64_t FMalformed = 0;
-    std::int64_t FReportedLine = 0;
     bool FGaveUp = false;
-    bool FGiveUpReported = false;
 };
 
 // Opens a line-based RDF file: UTF-8, unless a UTF-16 byte-order mark says

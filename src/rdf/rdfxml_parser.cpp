@@ -52,8 +52,6 @@ void TRdfXmlParser::CloseInput() {
 
 void TRdfXmlParser::OpenDocument(_xmlDoc* document, std::string file_name) {
     CloseInput();
-    FReportedUpTo = 0;
-    FReaderErrorReported = false;
     FDocument = document;
     FFileName = std::move(file_name);
     Restart();
@@ -61,8 +59,6 @@ void TRdfXmlParser::OpenDocument(_xmlDoc* document, std::string file_name) {
 
 void TRdfXmlParser::OpenFile(const std::string& file_name) {
     CloseInput();
-    FReportedUpTo = 0;
-    FReaderErrorReported = false;
     FText.clear();
     FFileName = file_name;
     Restart();
@@ -70,8 +66,6 @@ void TRdfXmlParser::OpenFile(const std::string& file_name) {
 
 void TRdfXmlParser::OpenText(std::string_view text, std::string file_name) {
     CloseInput();
-    FReportedUpTo = 0;
-    FReaderErrorReported = false;
     FText = std::string(text);
     FFileName = std::move(file_name);
     if (FFileName.empty()) {
@@ -91,6 +85,7 @@ void TRdfXmlParser::Restart() {
     FBlankCount = 0;
     FEmitted = 0;
     FDescriptionNo = 0;
+    FFaultReported = false;
     FHeld.Clear();
     FDirect = false;
     if (FDocument != nullptr) {
@@ -237,10 +232,7 @@ void TRdfXmlParser::ReadWholeDescription(_xmlNode* element) {
         for (const std::string& id : FNewIds) {
             FIds.erase(id);
         }
-        if (FDescriptionNo > FReportedUpTo) {
-            FReportedUpTo = FDescriptionNo;
-            FSink.AddError(TParseError{FFileName, error.Line, 1, error.Message});
-        }
+        FSink.AddError(TParseError{FFileName, error.Line, 1, error.Message});
     }
 }
 

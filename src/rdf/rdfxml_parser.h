@@ -48,8 +48,7 @@ class TRdfXmlParser {
     // malformed description goes to the sink's AddError and is passed over;
     // its statements reach the sink only when the whole description was
     // read. Where a document stops being well-formed XML, libxml2's message
-    // goes to AddError with its line and column and reading ends there. An
-    // error is reported once, also when the input is read again.
+    // goes to AddError with its line and column and reading ends there.
     bool ReadDescription();
     std::int64_t ReadAll();
     // True when no description is left; positions on the next one otherwise.
@@ -130,8 +129,7 @@ class TRdfXmlParser {
     TStatementBuffer FHeld;
     bool FDirect = false;  // a description read again goes straight to the sink
     std::int64_t FDescriptionNo = 0;
-    std::int64_t FReportedUpTo = 0;  // the last description whose error was reported
-    bool FReaderErrorReported = false;
+    bool FFaultReported = false;
     TParseError FFault;             // where the document stopped being XML
     std::int64_t FPrefixSkip = -1;  // descriptions to pass over up to the fault; -1 before one
 };

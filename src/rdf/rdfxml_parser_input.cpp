@@ -166,8 +166,8 @@ bool TRdfXmlParser::ReadUpToFault() {
 
 // libxml2's own words and place for where the document stops being XML.
 void TRdfXmlParser::ReportFault() {
-    if (!FReaderErrorReported) {
-        FReaderErrorReported = true;
+    if (!FFaultReported) {
+        FFaultReported = true;
         FSink.AddError(FFault);
     }
 }

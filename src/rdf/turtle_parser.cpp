@@ -39,8 +39,6 @@ void TTurtleParser::OpenFile(const std::string& file_name) {
     FFileName = file_name;
     FData.clear();
     FEof = false;
-    FReportedUpTo = -1;
-    FGiveUpReported = false;
     Restart();
 }
 
@@ -53,8 +51,6 @@ void TTurtleParser::OpenText(std::string text, std::string file_name) {
     FData = std::move(text);
     FEof = true;
     FWide = 0;
-    FReportedUpTo = -1;
-    FGiveUpReported = false;
     Restart();
 }
 
@@ -78,7 +74,6 @@ void TTurtleParser::Restart() {
     }
     FPos = 0;
     FLineBase = 0;
-    FDropped = 0;
     FBase = FDocumentBase;
     FPrefixMap.clear();
     FBlankCount = 0;

@@ -46,8 +46,7 @@ class TTurtleParser {
     void Restart();
 
     // One directive or statement; a malformed one goes to the sink's
-    // AddError, once even when the input is read again after Restart, and
-    // the parser resumes after the statement's end. A statement's triples
+    // AddError and the parser resumes after the statement's end. A statement's triples
     // reach the sink only when the whole statement was read.
     TTurtleStep ReadStatement();
     // Reads to the end; the number of statements handed to the sink.
@@ -137,7 +136,6 @@ class TTurtleParser {
     std::size_t FPos = 0;
     bool FEof = true;
     std::int64_t FLineBase = 0;  // line breaks before FData[0]
-    std::int64_t FDropped = 0;   // bytes before FData[0]
     std::size_t FStatementStart = 0;
     bool FInStatement = false;
     int FOpenQuote = 0;  // the quote of the string being read, 0 outside one
@@ -146,9 +144,7 @@ class TTurtleParser {
     bool FDirect = false;  // a statement read again goes straight to the sink
     std::int64_t FGood = 0;
     std::int64_t FMalformed = 0;
-    std::int64_t FReportedUpTo = -1;  // input offset of the last error reported
     bool FGaveUp = false;
-    bool FGiveUpReported = false;
     std::string FDocumentBase;
     std::string FBase;
     std::unordered_map<std::string, std::string> FPrefixMap;

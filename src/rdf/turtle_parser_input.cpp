@@ -75,7 +75,6 @@ void TTurtleParser::Compact() {
         return;
     }
     FLineBase += std::count(FData.begin(), FData.begin() + static_cast<std::ptrdiff_t>(FPos), '\n');
-    FDropped += static_cast<std::int64_t>(FPos);
     FData.erase(0, FPos);
     FPos = 0;
 }
@@ -134,8 +133,8 @@ void TTurtleParser::SkipWsBetweenStatements() {
     }
 }
 
-// Reports where the statement broke, unless an earlier read of the same
-// input already did; gives up after kMaxLeadingErrors with no good statement.
+// Reports where the statement broke; gives up after kMaxLeadingErrors with
+// no good statement.
 void TTurtleParser::ReportError(const std::string& expected) {
     const std::size_t error_pos = std::min(FPos, FData.size());
     const std::size_t line_start = FData.find_last_of('\n', error_pos == 0 ? 0 : error_pos - 1);
@@ -144,22 +143,15 @@ void TTurtleParser::ReportError(const std::string& expected) {
     const auto column = static_cast<std::int64_t>(
         CodePointCount(std::string_view(FData).substr(column_start, error_pos - column_start)));
     const std::int64_t line = LineAt(error_pos);
-    const std::int64_t offset = FDropped + static_cast<std::int64_t>(error_pos);
-    if (offset > FReportedUpTo) {
-        FReportedUpTo = offset;
-        FSink.AddError(TParseError{FFileName, line, column + 1, expected});
-    }
+    FSink.AddError(TParseError{FFileName, line, column + 1, expected});
     ++FMalformed;
     if (FGood == 0 && FMalformed >= kMaxLeadingErrors) {
         FGaveUp = true;
-        if (!FGiveUpReported) {
-            FGiveUpReported = true;
-            FSink.AddError(
-                TParseError{FFileName, line, 1,
-                            std::string("stopped reading: the file does not look like ") +
-                                (FN3 ? "N3" : "Turtle") + " (" + std::to_string(kMaxLeadingErrors) +
-                                " malformed statements and no good one)"});
-        }
+        FSink.AddError(TParseError{FFileName, line, 1,
+                                   std::string("stopped reading: the file does not look like ") +
+                                       (FN3 ? "N3" : "Turtle") + " (" +
+                                       std::to_string(kMaxLeadingErrors) +
+                                       " malformed statements and no good one)"});
     }
 }
 

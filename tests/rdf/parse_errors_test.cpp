@@ -339,9 +339,9 @@ void PrintTo(const TXmlErrorCase& xml_case, std::ostream* out) {
 
 class MalformedRdfXml : public ::testing::TestWithParam<TXmlErrorCase> {};
 
-// Streamed, as large files are, and from a parsed document (the loader
-// falls back to streaming when the document is not well-formed).
-TEST_P(MalformedRdfXml, KeepsTheWholeDescriptionsAndReportsTheFaultOnce) {
+// Streamed, as large files are (the loader also streams a document that is
+// not well-formed), and read a second time from the start.
+TEST_P(MalformedRdfXml, KeepsTheWholeDescriptionsAndReportsTheFaultOncePerRead) {
     testing::TTempDir dir;
     const std::string path = dir.Write("data.rdf", GetParam().Text);
     testing::TCollectingSink sink;
@@ -353,8 +353,9 @@ TEST_P(MalformedRdfXml, KeepsTheWholeDescriptionsAndReportsTheFaultOnce) {
     Texts twice = GetParam().Objects;
     twice.insert(twice.end(), GetParam().Objects.begin(), GetParam().Objects.end());
     EXPECT_EQ(Objects(sink), twice);
-    EXPECT_EQ(Places(sink.Errors, path), GetParam().Places)
-        << ::testing::PrintToString(sink.Errors);
+    Texts places = GetParam().Places;
+    places.insert(places.end(), GetParam().Places.begin(), GetParam().Places.end());
+    EXPECT_EQ(Places(sink.Errors, path), places) << ::testing::PrintToString(sink.Errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,7 +6,6 @@
 
 #include <random>
 
-#include "platform/log.h"
 #include "rdf/rdf_loader.h"
 #include "rdf/rdf_syntax.h"
 #include "rdf/turtle_parser.h"
@@ -123,11 +122,12 @@ TEST_P(MixedStatements, EveryGoodOneArrivesEveryBadOneIsReportedOnce) {
 INSTANTIATE_TEST_SUITE_P(Syntaxes, MixedStatements, ::testing::Values("nt", "nq", "ttl"),
                          [](const auto& info) { return info.param; });
 
-// A file loaded in chunks is read again from its start by Restart; its
-// errors still reach the log once and `t_spo` gets every good statement.
+// A file loaded in chunks is read again from its start by Restart; each
+// read reports every error once into the loader's error log, and `t_spo`
+// gets every good statement.
 class ChunkedLoading : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(ChunkedLoading, ReportsEachErrorOnceAcrossRereads) {
+TEST_P(ChunkedLoading, ReportsEachErrorOncePerRead) {
     const std::string syntax = GetParam();
     const TMixedFile file = MixedFile(syntax, 7, 2500);
     testing::TTempDir dir;
@@ -135,26 +135,33 @@ TEST_P(ChunkedLoading, ReportsEachErrorOnceAcrossRereads) {
     TNameValueList prefixes;
     TDistinctList classes;
     TTripleTable triples;
-    TMemoryLogAppender log(TLogLevel::Warn);
-    GlobalLog().AddAppender(&log);
     std::unique_ptr<TRdfLoader> loader = CreateRdfLoader(SyntaxOfFile(path));
     loader->Attach(path, prefixes, classes, triples, false);
-    std::vector<std::int64_t> passes;
-    loader->LoadFirst();
+    TParseErrorLog& errors = loader->ParseErrors();
+    std::vector<std::int64_t> rows_read;
+    std::vector<std::int64_t> errors_read;
+    {
+        const TParseErrorScope scope(errors);
+        loader->LoadFirst();
+    }
     for (int pass = 0; pass < 2; ++pass) {
         std::int64_t rows = triples.Count();
         while (loader->HasMore()) {
+            const TParseErrorScope scope(errors);
             loader->LoadNext();
             rows += triples.Count();
         }
-        passes.push_back(rows);
+        rows_read.push_back(rows);
+        errors_read.push_back(errors.Count());
+        errors.NewPass();
+        const TParseErrorScope scope(errors);
         loader->Restart();
     }
-    GlobalLog().RemoveAppender(&log);
     const auto rows_per_statement = static_cast<std::int64_t>(syntax == "ttl" ? 2 : 1);
     const auto good = static_cast<std::int64_t>(file.Values.size()) * rows_per_statement;
-    EXPECT_EQ(passes, (std::vector<std::int64_t>{good, good}));
-    EXPECT_EQ(testing::CountOccurrences(log.GetText(), "[warn]\t" + path + ":"), file.Bad.size());
+    const auto bad = static_cast<std::int64_t>(file.Bad.size());
+    EXPECT_EQ(rows_read, (std::vector<std::int64_t>{good, good}));
+    EXPECT_EQ(errors_read, (std::vector<std::int64_t>{bad, bad}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Syntaxes, ChunkedLoading, ::testing::Values("nt", "nq", "ttl"),

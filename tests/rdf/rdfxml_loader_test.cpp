@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/log.h"
 #include "rdf/rdf_file_struct.h"
 #include "rdf/rdfxml_loader.h"
 #include "rdf/xml_doc_cache.h"
@@ -126,14 +125,12 @@ TEST(RdfXmlLoader, NotWellFormedIsReportedKeepsWhatCameBeforeAndCachesNothing) {
     const std::string path =
         dir.Write("bad.rdf", Document("<rdf:Description rdf:about=\"http://ex/a\"><ex:p>1</ex:p>"
                                       "</rdf:Description>\n<rdf:Description>"));
-    TMemoryLogAppender log(TLogLevel::Warn);
-    GlobalLog().AddAppender(&log);
     TRdfFileStruct file;
     file.LoadFile(path);
-    GlobalLog().RemoveAppender(&log);
     EXPECT_EQ(testing::TableRows(file.Triples()), Texts{"http://ex/a|http://ex/p|1|"});
-    EXPECT_EQ(testing::CountOccurrences(log.GetText(), "[warn]\t" + path + ":5:"), 1u)
-        << log.GetText();
+    const TParseErrorLog& errors = file.Loader()->ParseErrors();
+    ASSERT_EQ(errors.Texts().size(), 1u);
+    EXPECT_TRUE(errors.Texts()[0].starts_with(path + ":5:")) << errors.Texts()[0];
     try {
         TXmlDocCache::Get(path);
         FAIL() << "a broken document was cached";
