@@ -4,10 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "nt_generator.h"
+#include "platform/files.h"
 #include "rdf/line_loaders.h"
 #include "rdf/ntriples_parser.h"
 #include "rdf/rdf_file_struct.h"
@@ -52,6 +54,35 @@ void BM_ParseOnly(benchmark::State& state) {
     Report(state, statements);
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A file that is one 100 MB line followed by ordinary lines: the line is
+// passed over as one error; held_MB shows the reader's buffers stay bounded.
+void BM_OverlongLine(benchmark::State& state) {
+    static const std::string path = [] {
+        const std::string file = bench::GeneratedFile(1000) + ".overlong.nt";
+        std::string text =
+            "<http://ex/s> <http://ex/p> \"" + std::string(100000000, 'x') + "\" .\n";
+        text += ReadFileBytes(bench::GeneratedFile(1000));
+        WriteFileBytes(file, text);
+        return file;
+    }();
+    std::size_t held = 0;
+    std::int64_t statements = 0;
+    for (auto _ : state) {
+        TCountingSink sink;
+        TBlockTextReader reader;
+        OpenRdfLines(reader, path);
+        TNTriplesParser parser(false);
+        while (reader.HasMoreLines()) {
+            parser.ReadLine(reader, sink);
+            held = std::max(held, reader.HeldBytes());
+        }
+        statements = sink.Statements();
+    }
+    Report(state, statements);
+    state.counters["held_MB"] = static_cast<double>(held) / 1e6;
+}
+BENCHMARK(BM_OverlongLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ParseAndStore(benchmark::State& state) {
     const std::string path = bench::GeneratedFile(kStatements);

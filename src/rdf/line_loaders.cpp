@@ -4,8 +4,7 @@ namespace trivanta {
 
 void TLineLoader::LoadFirst() {
     FLineCount = TFileLineCountCache::GetLineCount(FFileName);
-    FReader.Open(FFileName);
-    FReader.SetEncodingName(kEncodingUtf8);
+    OpenRdfLines(FReader, FFileName);
     FParser.SetFileName(FFileName);
     LoadStatements(FLoadAll ? -1 : kChunkStatements);
 }
@@ -17,6 +16,7 @@ void TLineLoader::LoadNext() {
 
 void TLineLoader::Restart() {
     FReader.Reset();
+    FParser.Restart();
     LoadNext();
 }
 
@@ -24,10 +24,8 @@ std::int64_t TLineLoader::LoadStatements(std::int64_t limit) {
     TStatementSink& sink = Sink();
     return FTriples->InBatch([&] {
         std::int64_t count = 0;
-        while ((limit < 0 || count < limit) && FReader.HasMoreLines()) {
-            FReader.ReadLine();
-            if (FParser.ParseLine(FReader.CurrentLine(), FReader.LineNo(), sink) !=
-                TLineResult::Blank) {
+        while ((limit < 0 || count < limit) && HasMore()) {
+            if (FParser.ReadLine(FReader, sink) != TLineResult::Blank) {
                 ++count;
             }
         }

@@ -16,7 +16,7 @@ class TLineLoader : public TRdfLoader {
     static constexpr std::int64_t kChunkStatements = 1000;
 
     void LoadFirst() override;
-    bool HasMore() override { return FReader.HasMoreLines(); }
+    bool HasMore() override { return FReader.HasMoreLines() && !FParser.GaveUp(); }
     void LoadNext() override;
     void Restart() override;
 

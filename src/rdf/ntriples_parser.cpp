@@ -2,12 +2,10 @@
 
 #include <cstring>
 
-#include "platform/log.h"
 #include "platform/strings.h"
 #include "platform/text_encoding.h"
 #include "rdf/iri_resolver.h"
 #include "rdf/pn_chars.h"
-#include "rdf/rdf_loader.h"
 #include "rdf/text_reader.h"
 
 namespace trivanta {
@@ -35,16 +33,6 @@ bool IsDigit(char c) {
 
 }  // namespace
 
-std::string TParseError::ToString() const {
-    return FileName + ":" + std::to_string(Line) + ":" + std::to_string(Column) + ": " + Expected;
-}
-
-void TStatementSink::AddError(const TParseError& error) {
-    if (!TParseErrorScope::Report(error)) {
-        GlobalLog().Warn(error.ToString());
-    }
-}
-
 TLineResult TNTriplesParser::ParseLine(std::string_view line, std::int64_t line_no,
                                        TStatementSink& sink) {
     FLine = line;
@@ -56,11 +44,44 @@ TLineResult TNTriplesParser::ParseLine(std::string_view line, std::int64_t line_
     TStatement statement;
     if (!ReadStatement(statement)) {
         const auto column = static_cast<std::int64_t>(CodePointCount(FLine.substr(0, FErrorPos)));
-        sink.AddError(TParseError{FFileName, line_no, column + 1, FExpected});
+        Report(TParseError{FFileName, line_no, column + 1, FExpected}, sink);
         return TLineResult::Malformed;
     }
+    ++FStatements;
     sink.AddStatement(statement);
     return TLineResult::Statement;
+}
+
+TLineResult TNTriplesParser::ReadLine(TBlockTextReader& reader, TStatementSink& sink) {
+    reader.ReadLine();
+    if (!reader.LineTooLong()) {
+        return ParseLine(reader.CurrentLine(), reader.LineNo(), sink);
+    }
+    Report(TParseError{FFileName, reader.LineNo(), 1,
+                       "expected a line of at most " +
+                           std::to_string(TBlockTextReader::kMaxLineLength) + " bytes"},
+           sink);
+    return TLineResult::Malformed;
+}
+
+void TNTriplesParser::Report(TParseError error, TStatementSink& sink) {
+    ++FMalformed;
+    sink.AddError(error);
+    if (FStatements == 0 && FMalformed >= kMaxLeadingErrors && !FGaveUp) {
+        FGaveUp = true;
+        error.Column = 1;
+        error.Expected = std::string("stopped reading: the file does not look like ") +
+                         (FQuads ? "N-Quads" : "N-Triples") + " (" +
+                         std::to_string(kMaxLeadingErrors) +
+                         " malformed statements and no good one)";
+        sink.AddError(error);
+    }
+}
+
+void TNTriplesParser::Restart() {
+    FStatements = 0;
+    FMalformed = 0;
+    FGaveUp = false;
 }
 
 // "triple ::= subject predicate object '.'"
@@ -322,21 +343,26 @@ std::int64_t ParseNTriplesLines(TBlockTextReader& reader, bool quads, TStatement
     TNTriplesParser parser(quads);
     parser.SetFileName(reader.FileName());
     std::int64_t statements = 0;
-    while (reader.HasMoreLines()) {
-        reader.ReadLine();
-        if (parser.ParseLine(reader.CurrentLine(), reader.LineNo(), sink) ==
-            TLineResult::Statement) {
+    while (reader.HasMoreLines() && !parser.GaveUp()) {
+        if (parser.ReadLine(reader, sink) == TLineResult::Statement) {
             ++statements;
         }
     }
     return statements;
 }
 
+void OpenRdfLines(TBlockTextReader& reader, const std::string& file_name) {
+    reader.Open(file_name);
+    const std::string bom_encoding = EncodingNameFromBom(ReadBom(file_name));
+    const bool utf16 =
+        bom_encoding == kEncodingUnicode || bom_encoding == kEncodingUnicodeBigEndian;
+    reader.SetEncodingName(utf16 ? std::string_view(bom_encoding) : kEncodingUtf8);
+}
+
 namespace {
 std::int64_t ParseLineFile(const std::string& file_name, bool quads, TStatementSink& sink) {
     TBlockTextReader reader;
-    reader.Open(file_name);
-    reader.SetEncodingName(kEncodingUtf8);
+    OpenRdfLines(reader, file_name);
     return ParseNTriplesLines(reader, quads, sink);
 }
 }  // namespace

@@ -18,11 +18,23 @@ enum class TLineResult { Blank, Statement, Malformed };
 
 class TNTriplesParser {
   public:
+    // Malformed lines before the first good one after which a file is taken
+    // for something else (binary, UTF-16 without BOM, a web page).
+    static constexpr std::int64_t kMaxLeadingErrors = 20;
+
     explicit TNTriplesParser(bool quads) : FQuads(quads) {}
 
     // A malformed line goes to the sink's AddError with its place.
     TLineResult ParseLine(std::string_view line, std::int64_t line_no, TStatementSink& sink);
+    // Reads and parses the reader's next line; a line too long for the
+    // reader is a malformed one.
+    TLineResult ReadLine(TBlockTextReader& reader, TStatementSink& sink);
     void SetFileName(std::string file_name) { FFileName = std::move(file_name); }
+    // True once kMaxLeadingErrors lines failed with no good one; the sink
+    // was told that the file does not look like the syntax.
+    bool GaveUp() const { return FGaveUp; }
+    // For a read of the same input from its first line.
+    void Restart();
 
   private:
     enum TSlot { kSubject, kPredicate, kObject, kDatatype, kGraph, kSlotCount };
@@ -38,6 +50,7 @@ class TNTriplesParser {
     bool ReadEchar(std::string& into);
     void SkipBlanks();
     bool Fail(std::string_view expected);
+    void Report(TParseError error, TStatementSink& sink);
 
     bool FQuads;
     std::string FFileName;
@@ -46,7 +59,14 @@ class TNTriplesParser {
     std::size_t FErrorPos = 0;
     std::string FExpected;
     std::array<std::string, kSlotCount> FScratch;
+    std::int64_t FStatements = 0;
+    std::int64_t FMalformed = 0;
+    bool FGaveUp = false;
 };
+
+// Opens a line-based RDF file: UTF-8, unless a UTF-16 byte-order mark says
+// the file was saved as UTF-16.
+void OpenRdfLines(TBlockTextReader& reader, const std::string& file_name);
 
 // Parses every line of an open reader; returns the number of statements.
 std::int64_t ParseNTriplesLines(TBlockTextReader& reader, bool quads, TStatementSink& sink);

@@ -13,6 +13,16 @@ std::int64_t Scaled(std::int64_t total, std::int64_t part, std::int64_t rows) {
                                     static_cast<double>(rows));
 }
 
+// A document that is not well-formed is not cached; streaming it instead
+// keeps its descriptions up to the fault and reports the fault to the sink.
+std::shared_ptr<TXmlDocument> ParsedDocument(const std::string& file_name) {
+    try {
+        return TXmlDocCache::Get(file_name);
+    } catch (const std::runtime_error&) {
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 // The row count of a file read in chunks is estimated from the first one:
@@ -21,11 +31,13 @@ std::int64_t Scaled(std::int64_t total, std::int64_t part, std::int64_t rows) {
 void TXmlLoader::LoadFirst() {
     FSink = std::make_unique<TXmlRowSink>(*FTriples, *FClassTypes, *FPrefixes);
     FParser = std::make_unique<TRdfXmlParser>(*FSink);
+    FDocument.reset();
     if (FLoadAll) {
-        FDocument = TXmlDocCache::Get(FFileName);
+        FDocument = ParsedDocument(FFileName);
+    }
+    if (FDocument) {
         FParser->OpenDocument(FDocument->Document(), FFileName);
     } else {
-        FDocument.reset();
         FParser->OpenFile(FFileName);
     }
     const std::int64_t descriptions = LoadDescriptions(FLoadAll ? -1 : kChunkDescriptions);

@@ -1,15 +1,11 @@
 #include "rdf/rdfxml_parser.h"
 
-#include <fcntl.h>
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <stdexcept>
 
 #include "rdf/iri_resolver.h"
@@ -27,37 +23,7 @@ xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPt
     return nullptr;
 }
 
-int ReadFromHandle(void* context, char* buffer, int length) {
-    const int handle = *static_cast<int*>(context);
-    ssize_t got;
-    do {
-        got = ::read(handle, buffer, static_cast<std::size_t>(length));
-    } while (got < 0 && errno == EINTR);
-    return static_cast<int>(got);
-}
-
-int CloseHandle(void* context) {
-    auto* handle = static_cast<int*>(context);
-    ::close(*handle);
-    delete handle;
-    return 0;
-}
-
-void SilentErrors(void*, xmlErrorPtr) {}
-
 void SilentGenericError(void*, const char*, ...) {}
-
-std::string ReaderError(const std::string& file_name) {
-    const xmlError* error = xmlGetLastError();
-    std::string message = error != nullptr && error->message != nullptr
-                              ? std::string(error->message)
-                              : std::string("not well-formed XML");
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
-        message.pop_back();
-    }
-    const int line = error != nullptr ? error->line : 0;
-    return file_name + ":" + std::to_string(line) + ": " + message;
-}
 
 }  // namespace
 
@@ -118,29 +84,15 @@ void TRdfXmlParser::Restart() {
     FIds.clear();
     FBlankCount = 0;
     FEmitted = 0;
+    FDescriptionNo = 0;
+    FFaultReported = false;
+    FHeld.Clear();
+    FDirect = false;
     if (FDocument != nullptr) {
         return;
     }
-    if (FReader != nullptr) {
-        xmlFreeTextReader(FReader);
-    }
-    xmlResetLastError();
-    if (!FText.empty() || FFileName == "text") {
-        FReader = xmlReaderForMemory(FText.data(), static_cast<int>(FText.size()),
-                                     FFileName.c_str(), nullptr, RdfXmlParseOptions());
-    } else {
-        const int handle = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
-        if (handle < 0) {
-            throw std::runtime_error("Cannot open file \"" + FFileName +
-                                     "\": " + std::strerror(errno));
-        }
-        FReader = xmlReaderForIO(ReadFromHandle, CloseHandle, new int(handle), FFileName.c_str(),
-                                 nullptr, RdfXmlParseOptions());
-    }
-    if (FReader == nullptr) {
-        throw std::runtime_error("Cannot read file \"" + FFileName + "\"");
-    }
-    xmlTextReaderSetStructuredErrorHandler(FReader, SilentErrors, nullptr);
+    FPrefixSkip = -1;
+    OpenReader(-1);
 }
 
 std::int64_t TRdfXmlParser::BytesRead() const {
@@ -169,7 +121,10 @@ bool TRdfXmlParser::NextTopElement() {
         const int result = FSkipSubtree ? xmlTextReaderNext(FReader) : xmlTextReaderRead(FReader);
         FSkipSubtree = false;
         if (result < 0) {
-            throw std::runtime_error(ReaderError(FFileName));
+            if (!ReadUpToFault()) {
+                return false;
+            }
+            continue;
         }
         if (result == 0) {
             return false;
@@ -183,8 +138,13 @@ bool TRdfXmlParser::NextTopElement() {
         if (depth == 0) {
             ReadRoot(node);
             if (FSingleNode) {
-                return true;
+                return FPrefixSkip <= 0;
             }
+            continue;
+        }
+        if (FPrefixSkip > 0) {
+            --FPrefixSkip;
+            FSkipSubtree = true;
             continue;
         }
         return true;
@@ -236,17 +196,44 @@ bool TRdfXmlParser::ReadDescription() {
     } else {
         element = xmlTextReaderExpand(FReader);
         if (element == nullptr) {
-            throw std::runtime_error(ReaderError(FFileName));
+            FFinished = !ReadUpToFault();
+            return !FFinished && ReadDescription();
         }
         FSkipSubtree = true;
         FFinished = FSingleNode;
     }
+    ReadWholeDescription(element);
+    return true;
+}
+
+// A description that held too much was only checked; now that it is known
+// to be whole it is read again, straight to the sink.
+void TRdfXmlParser::ReadWholeDescription(_xmlNode* element) {
+    ++FDescriptionNo;
+    const std::uint64_t blank_count = FBlankCount;
+    FNewIds.clear();
     try {
         ReadTopElement(element);
+        if (!FHeld.Overflowed()) {
+            FEmitted += FHeld.Flush(FSink);
+            return;
+        }
+        FHeld.Clear();
+        for (const std::string& id : FNewIds) {
+            FIds.erase(id);
+        }
+        FBlankCount = blank_count;
+        FDirect = true;
+        ReadTopElement(element);
+        FDirect = false;
     } catch (const TXmlSyntaxError& error) {
+        FHeld.Clear();
+        FDirect = false;
+        for (const std::string& id : FNewIds) {
+            FIds.erase(id);
+        }
         FSink.AddError(TParseError{FFileName, error.Line, 1, error.Message});
     }
-    return true;
 }
 
 std::int64_t TRdfXmlParser::ReadAll() {
@@ -296,8 +283,12 @@ void TRdfXmlParser::Emit(const TXNode& subject, const TXNode& predicate, const T
     statement.Subject = subject.Term();
     statement.Predicate = predicate.Term();
     statement.Object = object.Term();
-    FSink.AddStatement(statement);
-    ++FEmitted;
+    if (FDirect) {
+        FSink.AddStatement(statement);
+        ++FEmitted;
+    } else {
+        FHeld.Add(statement);
+    }
 }
 
 // rdf:ID values are names, and one base never names two things with them.
@@ -309,6 +300,7 @@ std::string TRdfXmlParser::CheckId(std::string_view id, const TContext& context)
     if (!FIds.insert(iri).second) {
         throw TXmlSyntaxError{"rdf:ID \"" + std::string(id) + "\" is used twice", 0};
     }
+    FNewIds.push_back(iri);
     return iri;
 }
 

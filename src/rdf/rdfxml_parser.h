@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "rdf/statement.h"
 
@@ -44,8 +45,10 @@ class TRdfXmlParser {
     void Restart();
 
     // The statements of the next description; false when none is left. A
-    // malformed description goes to the sink's AddError and is passed over.
-    // A document that is not well-formed XML fails with libxml2's message.
+    // malformed description goes to the sink's AddError and is passed over;
+    // its statements reach the sink only when the whole description was
+    // read. Where a document stops being well-formed XML, libxml2's message
+    // goes to AddError with its line and column and reading ends there.
     bool ReadDescription();
     std::int64_t ReadAll();
     // True when no description is left; positions on the next one otherwise.
@@ -96,6 +99,12 @@ class TRdfXmlParser {
     void Reify(const std::string& id, const TContext& context, const TXNode& subject,
                const TXNode& predicate, const TXNode& object);
     std::string CheckId(std::string_view id, const TContext& context);
+    void ReadWholeDescription(_xmlNode* element);
+    bool IsTextInput() const;
+    void OpenReader(std::int64_t length);
+    std::int64_t CutBefore(long line, long column) const;
+    bool ReadUpToFault();
+    void ReportFault();
     void NewBlankNode(TXNode& node, std::string_view text);
     void Emit(const TXNode& subject, const TXNode& predicate, const TXNode& object);
     void CloseInput();
@@ -114,8 +123,15 @@ class TRdfXmlParser {
     bool FSingleNode = false;
     TContext FRootContext;
     std::unordered_set<std::string> FIds;
+    std::vector<std::string> FNewIds;  // those the current description added
     std::uint64_t FBlankCount = 0;
     std::int64_t FEmitted = 0;
+    TStatementBuffer FHeld;
+    bool FDirect = false;  // a description read again goes straight to the sink
+    std::int64_t FDescriptionNo = 0;
+    bool FFaultReported = false;
+    TParseError FFault;             // where the document stopped being XML
+    std::int64_t FPrefixSkip = -1;  // descriptions to pass over up to the fault; -1 before one
 };
 
 // libxml2's options for RDF/XML: entities expanded, no network, and no

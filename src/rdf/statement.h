@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What every syntax parser hands on: statements of terms, each term with its
 // value and its text as written. Parsers know only this sink; the row
@@ -62,6 +64,42 @@ class TCountingSink : public TStatementSink {
   private:
     std::int64_t FStatements = 0;
     std::int64_t FErrors = 0;
+};
+
+// Holds the statements of one source statement until it is complete, so a
+// statement found malformed part way leaves nothing behind in the sink.
+// Past kMaxText of term text it drops what it holds and takes no more: the
+// parser then only checks the rest of the source statement and, when it is
+// whole, reads it again straight to the sink. Memory stays bounded either way.
+class TStatementBuffer {
+  public:
+    static constexpr std::size_t kMaxText = 8 << 20;
+
+    void Add(const TStatement& statement);
+    // Hands the held statements to the sink in order and forgets them.
+    std::int64_t Flush(TStatementSink& sink);
+    void Clear();
+    std::size_t Size() const { return FStatements.size(); }
+    bool Overflowed() const { return FOverflowed; }
+
+  private:
+    struct TSpan {
+        std::uint32_t Offset = 0;
+        std::uint32_t Length = 0;
+    };
+    struct TStoredTerm {
+        TTermKind Kind = TTermKind::None;
+        TSpan Value, Datatype, Language, Text;
+    };
+    using TStored = std::array<TStoredTerm, 4>;
+
+    TSpan Store(std::string_view text);
+    TStoredTerm Store(const TTerm& term);
+    TTerm Load(const TStoredTerm& term) const;
+
+    std::string FText;
+    std::vector<TStored> FStatements;
+    bool FOverflowed = false;
 };
 
 }  // namespace trivanta

@@ -190,10 +190,17 @@ void TBlockTextReader::Reset() {
     FFirstBlock = true;
     FCurrentLine = {};
     FLineNo = 0;
+    FLongLinePending = false;
+    FLineTooLong = false;
 }
 
 bool TBlockTextReader::HasMoreLines() {
-    return FTextPos < FText.size() || !FRaw.empty() || FStreamPosition < FFileSize;
+    return FTextPos < FText.size() || !FRaw.empty() || FStreamPosition < FFileSize ||
+           FLongLinePending;
+}
+
+std::size_t TBlockTextReader::HeldBytes() const {
+    return FRaw.capacity() + FText.capacity() + FLineBuffer.capacity();
 }
 
 void TBlockTextReader::CloseFile() {
@@ -251,6 +258,64 @@ std::size_t TBlockTextReader::FindCut(std::string_view raw, bool at_end) const {
     return 0;
 }
 
+std::size_t TBlockTextReader::CodeUnitSize() const {
+    return FDecoding == TDecoding::Utf16LE || FDecoding == TDecoding::Utf16BE ? 2 : 1;
+}
+
+// True when the code unit at `pos` is the ASCII character `c`.
+bool TBlockTextReader::IsCodeUnit(std::string_view raw, std::size_t pos, char c) const {
+    if (CodeUnitSize() == 1) {
+        return pos < raw.size() && raw[pos] == c;
+    }
+    if (pos + 1 >= raw.size()) {
+        return false;
+    }
+    const bool little = FDecoding == TDecoding::Utf16LE;
+    return raw[pos + (little ? 0 : 1)] == c && raw[pos + (little ? 1 : 0)] == 0;
+}
+
+// The offset of the first line break, npos when there is none.
+std::size_t TBlockTextReader::FindFirstBreak(std::string_view raw) const {
+    if (CodeUnitSize() == 1) {
+        return raw.find_first_of("\r\n");
+    }
+    for (std::size_t pos = 0; pos + 1 < raw.size(); pos += 2) {
+        if (IsCodeUnit(raw, pos, '\n') || IsCodeUnit(raw, pos, '\r')) {
+            return pos;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Reads on to the end of an overlong line, dropping its bytes as they come,
+// and leaves the bytes after its line break in FRaw.
+void TBlockTextReader::SkipLongLine() {
+    const std::size_t unit = CodeUnitSize();
+    FLongLinePending = true;
+    FRaw.clear();
+    while (true) {
+        const std::size_t found = FindFirstBreak(FRaw);
+        if (found != std::string_view::npos) {
+            std::size_t next = found + unit;
+            if (IsCodeUnit(FRaw, found, '\r')) {
+                if (next + unit > FRaw.size()) {
+                    ReadRaw(FRaw, unit);
+                }
+                if (IsCodeUnit(FRaw, next, '\n')) {
+                    next += unit;
+                }
+            }
+            FRaw.erase(0, std::min(next, FRaw.size()));
+            return;
+        }
+        FRaw.clear();
+        if (ReadRaw(FRaw, kBlockSize) == 0) {
+            FFileSize = FStreamPosition;
+            return;
+        }
+    }
+}
+
 bool TBlockTextReader::FillBlock() {
     FText.clear();
     FTextPos = 0;
@@ -261,7 +326,15 @@ bool TBlockTextReader::FillBlock() {
         if (read_nothing) {
             FFileSize = FStreamPosition;
         }
-        cut = FindCut(FRaw, at_end);
+        cut = FindCut(FRaw, false);
+        if (cut == 0 && FRaw.size() > kMaxLineLength) {
+            SkipLongLine();
+            FFirstBlock = false;
+            return true;
+        }
+        if (at_end) {
+            cut = FRaw.size();
+        }
         if (cut > 0 || at_end) {
             break;
         }
@@ -295,7 +368,14 @@ std::string_view TBlockTextReader::DecodeLine(std::string_view line) {
 
 void TBlockTextReader::ReadLine() {
     ++FLineNo;
+    FLineTooLong = false;
     if (FTextPos >= FText.size() && !FillBlock()) {
+        FCurrentLine = {};
+        return;
+    }
+    if (FLongLinePending) {
+        FLongLinePending = false;
+        FLineTooLong = true;
         FCurrentLine = {};
         return;
     }

@@ -26,9 +26,16 @@ std::string DetectEncodingName(const std::string& file_name);
 // a line longer than a block is handed out once, whole. Each line is decoded
 // on its own: valid UTF-8 stays as it is, and a line that is not valid UTF-8
 // is read as Windows-1252, so one bad byte spoils nothing beyond its line.
+//
+// A line longer than kMaxLineLength is passed over without being held: it
+// is handed out empty with LineTooLong() set, so a file without line breaks
+// costs bounded memory and one pass.
 class TBlockTextReader {
   public:
     static constexpr std::size_t kBlockSize = 4194304;
+    // Four blocks: room for the largest literals met in practice (geometries
+    // and embedded images of a few MB) while memory stays bounded.
+    static constexpr std::size_t kMaxLineLength = 4 * kBlockSize;
 
     TBlockTextReader() = default;
     ~TBlockTextReader();
@@ -45,6 +52,10 @@ class TBlockTextReader {
 
     // Valid until the next ReadLine.
     std::string_view CurrentLine() const { return FCurrentLine; }
+    // The current line was longer than kMaxLineLength and is not given.
+    bool LineTooLong() const { return FLineTooLong; }
+    // The bytes the reader holds in its buffers.
+    std::size_t HeldBytes() const;
     std::int64_t LineNo() const { return FLineNo; }
     const std::string& EncodingName() const { return FEncodingName; }
     const std::string& FileName() const { return FFileName; }
@@ -56,6 +67,10 @@ class TBlockTextReader {
     bool FillBlock();
     std::size_t ReadRaw(std::string& into, std::size_t count);
     std::size_t FindCut(std::string_view raw, bool at_end) const;
+    std::size_t CodeUnitSize() const;
+    bool IsCodeUnit(std::string_view raw, std::size_t pos, char c) const;
+    std::size_t FindFirstBreak(std::string_view raw) const;
+    void SkipLongLine();
     std::string_view DecodeLine(std::string_view line);
 
     std::string FFileName;
@@ -73,6 +88,8 @@ class TBlockTextReader {
     std::string FLineBuffer;  // a line that had to be decoded
     std::string_view FCurrentLine;
     std::int64_t FLineNo = 0;
+    bool FLongLinePending = false;  // a skipped line is next
+    bool FLineTooLong = false;
 };
 
 // Up to `count` lines, trailing blanks and control characters removed.

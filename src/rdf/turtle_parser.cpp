@@ -18,14 +18,6 @@ namespace trivanta {
 
 using namespace turtle;
 
-namespace {
-
-constexpr std::size_t kReadSize = 1 << 20;
-// Consumed input is dropped at a statement start once it passes this size.
-constexpr std::size_t kCompactSize = 1 << 18;
-
-}  // namespace
-
 TTerm TTurtleParser::TNode::Term() const {
     return TTerm{Kind, Value, Datatype, Language, Text};
 }
@@ -58,6 +50,7 @@ void TTurtleParser::OpenText(std::string text, std::string file_name) {
     FFileName = std::move(file_name);
     FData = std::move(text);
     FEof = true;
+    FWide = 0;
     Restart();
 }
 
@@ -66,10 +59,17 @@ void TTurtleParser::SetBase(std::string_view base) {
     FBase = FDocumentBase;
 }
 
+// A UTF-16 byte-order mark is the one sign that a file was saved other
+// than as UTF-8; such a file is decoded as it is read.
 void TTurtleParser::Restart() {
     if (FHandle >= 0) {
+        char head[2] = {0, 0};
+        const bool has_head = ::pread(FHandle, head, 2, 0) == 2;
+        const std::string_view bom(head, 2);
+        FWide = !has_head ? 0 : bom == "\xFF\xFE" ? 1 : bom == "\xFE\xFF" ? 2 : 0;
         ::lseek(FHandle, 0, SEEK_SET);
         FData.clear();
+        FWideRaw.clear();
         FEof = false;
     }
     FPos = 0;
@@ -78,126 +78,87 @@ void TTurtleParser::Restart() {
     FPrefixMap.clear();
     FBlankCount = 0;
     FEmitted = 0;
+    FInStatement = false;
+    FOpenQuote = 0;
+    FDirect = false;
+    FHeld.Clear();
+    FGood = 0;
+    FMalformed = 0;
+    FGaveUp = false;
     if (Fill(3) && std::string_view(FData).starts_with("\xEF\xBB\xBF")) {
         FPos = 3;
     }
 }
 
-bool TTurtleParser::Fill(std::size_t wanted) {
-    while (FData.size() - FPos < wanted) {
-        if (FEof) {
-            return false;
-        }
-        const std::size_t old_size = FData.size();
-        FData.resize(old_size + kReadSize);
-        ssize_t got;
-        do {
-            got = ::read(FHandle, FData.data() + old_size, kReadSize);
-        } while (got < 0 && errno == EINTR);
-        FData.resize(old_size + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-        if (got <= 0) {
-            FEof = true;
-        }
-    }
-    return true;
-}
-
-void TTurtleParser::Compact() {
-    if (FHandle < 0 || FPos < kCompactSize) {
-        return;
-    }
-    FLineBase += std::count(FData.begin(), FData.begin() + static_cast<std::ptrdiff_t>(FPos), '\n');
-    FData.erase(0, FPos);
-    FPos = 0;
-}
-
-std::int64_t TTurtleParser::LineAt(std::size_t pos) const {
-    pos = std::min(pos, FData.size());
-    return FLineBase +
-           std::count(FData.begin(), FData.begin() + static_cast<std::ptrdiff_t>(pos), '\n') + 1;
-}
-
-std::int64_t TTurtleParser::LineNo() const {
-    return LineAt(FPos);
-}
-
-void TTurtleParser::Fail(std::string_view expected) {
-    throw TSyntaxError{std::string(expected)};
-}
-
-void TTurtleParser::Expect(char c, std::string_view expected) {
-    if (Peek() != static_cast<unsigned char>(c)) {
-        Fail(expected);
-    }
-    ++FPos;
-}
-
-void TTurtleParser::SkipWs() {
-    for (;;) {
-        const int c = Peek();
-        if (IsWs(c)) {
-            ++FPos;
-        } else if (c == '#') {
-            while (Peek() >= 0 && FData[FPos] != '\n' && FData[FPos] != '\r') {
-                ++FPos;
-            }
-        } else {
-            return;
-        }
-    }
-}
-
-// Resumes after the next "." that ends a statement: one followed by a blank
-// or the end of the input.
-void TTurtleParser::Recover() {
-    for (int c = Peek(); c >= 0; c = Peek()) {
-        ++FPos;
-        if (c == '.' && (Peek() < 0 || IsWs(Peek()))) {
-            return;
-        }
-    }
-}
-
 TTurtleStep TTurtleParser::ReadStatement() {
-    Compact();
-    SkipWs();
-    if (Peek() < 0) {
+    SkipWsBetweenStatements();
+    if (FGaveUp || Peek() < 0) {
         return TTurtleStep::End;
     }
+    const std::size_t start = FPos;
+    const std::uint64_t blank_count = FBlankCount;
+    FStatementStart = start;
+    FInStatement = true;
     try {
-        if (Peek() == '@') {
-            ReadDirective();
-            return TTurtleStep::Directive;
+        const TTurtleStep step = ReadDirectiveOrTriples();
+        FInStatement = false;
+        if (step == TTurtleStep::Statement) {
+            CompleteStatement(start, blank_count);
         }
-        Fill(7);
-        const std::string_view ahead = std::string_view(FData).substr(FPos, 7);
-        const bool is_prefix = SameWordIgnoringCase(ahead.substr(0, 6), "prefix");
-        const bool is_base = SameWordIgnoringCase(ahead.substr(0, 4), "base");
-        if ((is_prefix || is_base) && ahead.size() > (is_prefix ? 6u : 4u) &&
-            (IsWs(ahead[is_prefix ? 6 : 4]) || ahead[is_prefix ? 6 : 4] == '<')) {
-            ReadSparqlDirective(is_prefix);
-            return TTurtleStep::Directive;
-        }
-        ReadTriples();
-        SkipWs();
-        Expect('.', "expected '.' to end the statement");
-        return TTurtleStep::Statement;
+        ++FGood;
+        return step;
     } catch (const TSyntaxError& error) {
-        const std::size_t error_pos = std::min(FPos, FData.size());
-        const std::size_t line_start = FData.find_last_of('\n', error_pos == 0 ? 0 : error_pos - 1);
-        const std::size_t column_start =
-            line_start == std::string::npos || error_pos == 0 ? 0 : line_start + 1;
-        const auto column = static_cast<std::int64_t>(
-            CodePointCount(std::string_view(FData).substr(column_start, error_pos - column_start)));
-        FSink.AddError(TParseError{FFileName, LineAt(error_pos), column + 1, error.Expected});
+        FInStatement = false;
+        FHeld.Clear();
+        FDirect = false;
+        ReportError(error.Expected);
         Recover();
+        FOpenQuote = 0;
         return TTurtleStep::Malformed;
     }
 }
 
-bool TTurtleParser::AtEnd() {
+TTurtleStep TTurtleParser::ReadDirectiveOrTriples() {
+    if (Peek() == '@') {
+        ReadDirective();
+        return TTurtleStep::Directive;
+    }
+    Fill(7);
+    const std::string_view ahead = std::string_view(FData).substr(FPos, 7);
+    const bool is_prefix = SameWordIgnoringCase(ahead.substr(0, 6), "prefix");
+    const bool is_base = SameWordIgnoringCase(ahead.substr(0, 4), "base");
+    if ((is_prefix || is_base) && ahead.size() > (is_prefix ? 6u : 4u) &&
+        (IsWs(ahead[is_prefix ? 6 : 4]) || ahead[is_prefix ? 6 : 4] == '<')) {
+        ReadSparqlDirective(is_prefix);
+        return TTurtleStep::Directive;
+    }
+    ReadTriples();
     SkipWs();
-    return Peek() < 0;
+    Expect('.', "expected '.' to end the statement");
+    return TTurtleStep::Statement;
+}
+
+// The held triples go to the sink. A statement that held too much was only
+// checked; now that it is known to be whole, it is read again from its
+// start (still in the buffer) straight to the sink.
+void TTurtleParser::CompleteStatement(std::size_t start, std::uint64_t blank_count) {
+    if (!FHeld.Overflowed()) {
+        FEmitted += FHeld.Flush(FSink);
+        return;
+    }
+    FHeld.Clear();
+    FPos = start;
+    FBlankCount = blank_count;
+    FDirect = true;
+    ReadTriples();
+    SkipWs();
+    Expect('.', "expected '.' to end the statement");
+    FDirect = false;
+}
+
+bool TTurtleParser::AtEnd() {
+    SkipWsBetweenStatements();
+    return FGaveUp || Peek() < 0;
 }
 
 std::int64_t TTurtleParser::ReadAll() {
@@ -214,40 +175,37 @@ void TTurtleParser::ReadDirective() {
         ++FPos;
     }
     const std::string keyword = FData.substr(start, FPos - start);
-    if (keyword == "prefix") {
-        ReadPrefixDeclaration();
-    } else if (keyword == "base") {
-        SkipWs();
-        TFrame& frame = Frame(0);
-        ReadIriRef(frame.Object);
-        FBase = frame.Object.Value;
-    } else {
+    if (keyword != "prefix" && keyword != "base") {
         Fail("expected @prefix or @base");
     }
-    SkipWs();
-    Expect('.', "expected '.' to end the directive");
+    ReadDirectiveBody(keyword == "prefix", true);
 }
 
 // "sparqlPrefix ::= 'PREFIX' PNAME_NS IRIREF", "sparqlBase ::= 'BASE' IRIREF"
 void TTurtleParser::ReadSparqlDirective(bool is_prefix) {
     FPos += is_prefix ? 6 : 4;
+    ReadDirectiveBody(is_prefix, false);
+}
+
+// A directive takes effect only once it was read whole.
+void TTurtleParser::ReadDirectiveBody(bool is_prefix, bool needs_dot) {
+    std::string name;
     if (is_prefix) {
-        ReadPrefixDeclaration();
-        return;
+        SkipWs();
+        name = ReadPrefixName();
+        Expect(':', "expected ':' after the prefix name");
     }
     SkipWs();
     TFrame& frame = Frame(0);
     ReadIriRef(frame.Object);
-    FBase = frame.Object.Value;
-}
-
-void TTurtleParser::ReadPrefixDeclaration() {
-    SkipWs();
-    const std::string name(ReadPrefixName());
-    Expect(':', "expected ':' after the prefix name");
-    SkipWs();
-    TFrame& frame = Frame(0);
-    ReadIriRef(frame.Object);
+    if (needs_dot) {
+        SkipWs();
+        Expect('.', "expected '.' to end the directive");
+    }
+    if (!is_prefix) {
+        FBase = frame.Object.Value;
+        return;
+    }
     FPrefixMap[name] = frame.Object.Value;
     FSink.AddPrefix(name, frame.Object.Value);
 }
@@ -264,8 +222,12 @@ void TTurtleParser::Emit(const TNode& subject, const TNode& predicate, const TNo
     statement.Subject = subject.Term();
     statement.Predicate = predicate.Term();
     statement.Object = object.Term();
-    FSink.AddStatement(statement);
-    ++FEmitted;
+    if (FDirect) {
+        FSink.AddStatement(statement);
+        ++FEmitted;
+    } else {
+        FHeld.Add(statement);
+    }
 }
 
 void TTurtleParser::SetIri(TNode& node, std::string_view iri, std::string_view text) {

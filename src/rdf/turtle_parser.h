@@ -24,6 +24,13 @@ enum class TTurtleStep { End, Directive, Statement, Malformed };
 class TTurtleParser {
   public:
     static constexpr int kMaxDepth = 200;
+    // A statement gathers all of a subject's properties and lists, so it may
+    // be far larger than one line; beyond this it is reported and passed
+    // over, which bounds the memory a file without statement ends can take.
+    static constexpr std::size_t kMaxStatementSize = 64 << 20;
+    // Malformed statements before the first good one after which a file is
+    // taken for something else (binary, a web page).
+    static constexpr std::int64_t kMaxLeadingErrors = 20;
 
     explicit TTurtleParser(TStatementSink& sink, bool n3 = false) : FSink(sink), FN3(n3) {}
     ~TTurtleParser();
@@ -39,12 +46,14 @@ class TTurtleParser {
     void Restart();
 
     // One directive or statement; a malformed one goes to the sink's
-    // AddError and the parser resumes after the next statement end.
+    // AddError and the parser resumes after the statement's end. A statement's triples
+    // reach the sink only when the whole statement was read.
     TTurtleStep ReadStatement();
     // Reads to the end; the number of statements handed to the sink.
     std::int64_t ReadAll();
 
-    // True when only blanks and comments remain.
+    // True when only blanks and comments remain, or the parser gave up on
+    // input that does not look like Turtle.
     bool AtEnd();
     // The line the parser stands on, from 1.
     std::int64_t LineNo() const;
@@ -72,17 +81,28 @@ class TTurtleParser {
     int Peek();
     int PeekAt(std::size_t offset);
     bool Fill(std::size_t wanted);
+    void ReadWide();
     void Compact();
     [[noreturn]] void Fail(std::string_view expected);
     void Expect(char c, std::string_view expected);
     void SkipWs();
-    void Recover();
+    void SkipComment(bool drop);
+    void SkipWsBetweenStatements();
     std::int64_t LineAt(std::size_t pos) const;
+
+    // Statements and what goes wrong in them.
+    TTurtleStep ReadDirectiveOrTriples();
+    void CompleteStatement(std::size_t start, std::uint64_t blank_count);
+    void ReportError(const std::string& expected);
+    void Recover();
+    bool SkipRestOfString(int quote, bool is_long, int& last_seen);
+    bool NextLineStartsStatement();
+    void SkipIriRef();
 
     // Grammar productions.
     void ReadDirective();
     void ReadSparqlDirective(bool is_prefix);
-    void ReadPrefixDeclaration();
+    void ReadDirectiveBody(bool is_prefix, bool needs_dot);
     void ReadTriples();
     void ReadPredicateObjectList(int depth);
     void ReadVerb(TNode& node);
@@ -110,10 +130,21 @@ class TTurtleParser {
     bool FN3;
     std::string FFileName;
     int FHandle = -1;
+    int FWide = 0;         // 1 or 2 for a UTF-16 LE or BE file, read as UTF-8
+    std::string FWideRaw;  // UTF-16 bytes not yet decoded
     std::string FData;
     std::size_t FPos = 0;
     bool FEof = true;
     std::int64_t FLineBase = 0;  // line breaks before FData[0]
+    std::size_t FStatementStart = 0;
+    bool FInStatement = false;
+    int FOpenQuote = 0;  // the quote of the string being read, 0 outside one
+    bool FOpenLong = false;
+    TStatementBuffer FHeld;
+    bool FDirect = false;  // a statement read again goes straight to the sink
+    std::int64_t FGood = 0;
+    std::int64_t FMalformed = 0;
+    bool FGaveUp = false;
     std::string FDocumentBase;
     std::string FBase;
     std::unordered_map<std::string, std::string> FPrefixMap;

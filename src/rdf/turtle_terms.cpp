@@ -276,10 +276,14 @@ void TTurtleParser::ReadLiteral(TNode& node) {
 }
 
 // The four string forms: '"', "'", '"""' and "'''", with ECHAR and UCHAR.
+// The open quote is kept while the string is read, so that recovery from a
+// fault inside it knows where the string ends.
 void TTurtleParser::ReadString(std::string& value) {
     const int quote = Peek();
     const bool is_long = PeekAt(1) == quote && PeekAt(2) == quote;
     FPos += is_long ? 3 : 1;
+    FOpenQuote = quote;
+    FOpenLong = is_long;
     for (;;) {
         const int c = Peek();
         if (c < 0) {
@@ -288,10 +292,12 @@ void TTurtleParser::ReadString(std::string& value) {
         if (c == quote) {
             if (!is_long) {
                 ++FPos;
+                FOpenQuote = 0;
                 return;
             }
             if (PeekAt(1) == quote && PeekAt(2) == quote) {
                 FPos += 3;
+                FOpenQuote = 0;
                 return;
             }
         } else if (c == '\\') {

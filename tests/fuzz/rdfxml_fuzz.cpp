@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sink.EndDescription();
         }
     } catch (const std::runtime_error&) {
-        // Not well-formed XML fails the load; that is the expected outcome.
+        // A reader that cannot start fails the load; faults inside the
+        // document are reported to the sink instead.
     }
     triples->CommitBatch();
     return 0;

@@ -118,11 +118,19 @@ TEST(RdfXmlLoader, PrefixesComeFromTheDocumentElement) {
     EXPECT_EQ(*file.Prefixes().Find("xmlns"), "http://default/");
 }
 
-TEST(RdfXmlLoader, NotWellFormedFailsWithTheParsersMessageAndCachesNothing) {
+// The descriptions before the fault are kept, and the fault is reported
+// with libxml2's message and place, as any malformed statement is.
+TEST(RdfXmlLoader, NotWellFormedIsReportedKeepsWhatCameBeforeAndCachesNothing) {
     testing::TTempDir dir;
-    const std::string path = dir.Write("bad.rdf", Document("<rdf:Description>"));
+    const std::string path =
+        dir.Write("bad.rdf", Document("<rdf:Description rdf:about=\"http://ex/a\"><ex:p>1</ex:p>"
+                                      "</rdf:Description>\n<rdf:Description>"));
     TRdfFileStruct file;
-    EXPECT_THROW(file.LoadFile(path), std::runtime_error);
+    file.LoadFile(path);
+    EXPECT_EQ(testing::TableRows(file.Triples()), Texts{"http://ex/a|http://ex/p|1|"});
+    const TParseErrorLog& errors = file.Loader()->ParseErrors();
+    ASSERT_EQ(errors.Texts().size(), 1u);
+    EXPECT_TRUE(errors.Texts()[0].starts_with(path + ":5:")) << errors.Texts()[0];
     try {
         TXmlDocCache::Get(path);
         FAIL() << "a broken document was cached";

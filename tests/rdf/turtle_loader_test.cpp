@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
             {}},
         TTurtleCase{"MalformedStatementIsSkipped",
                     kEx + "ex:s ex:p .\nex:s ex:q 1 .\nex:s ex:r \"open .\nex:s ex:t 2 .\n",
-                    {"http://ex/s|ex_q|1|"},
+                    {"http://ex/s|ex_q|1|", "http://ex/s|ex_t|2|"},
                     {}}),
     [](const auto& info) { return info.param.Name; });
 
@@ -154,7 +154,7 @@ namespace {
 struct TMalformedCase {
     std::string Name;
     std::string Text;
-    std::size_t Statements;  // the well-formed ones around the fault
+    std::size_t Statements;  // the complete statements before the fault
 };
 
 std::string Repeat(const std::string& text, int count) {
@@ -183,9 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TMalformedCase{"PrefixWithoutIri", "@prefix :", 0},
                       TMalformedCase{"BaseWithoutIri", "<a> <b> <c> .\n@base", 1},
                       TMalformedCase{"DatatypeCut", "<a> <b> \"x\"^^", 0},
-                      TMalformedCase{"OpenBlankNode", "<a> <b> [ <c> <d>", 2},
-                      TMalformedCase{"OpenCollection", "<a> <b> ( 1 2", 4},
-                      TMalformedCase{"NestingTooDeep", "<a> <b> " + Repeat("[ <p> ", 500), 199},
+                      TMalformedCase{"OpenBlankNode", "<a> <b> [ <c> <d>", 0},
+                      TMalformedCase{"OpenCollection", "<a> <b> ( 1 2", 0},
+                      TMalformedCase{"NestingTooDeep", "<a> <b> " + Repeat("[ <p> ", 500), 0},
                       TMalformedCase{"UndeclaredPrefix", "ex:a <b> <c> .\n<a> <b> <c> .", 1},
                       TMalformedCase{"BadEscape", "<a> <b> \"\\q\" .\n<a> <b> <c> .", 1}),
     [](const auto& info) { return info.param.Name; });
