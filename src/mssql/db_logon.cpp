@@ -15,6 +15,7 @@ constexpr std::string_view kTestSql = "select getdate()";
 
 TDBLogon::TDBLogon(std::string db_kind)
     : FDBKind(std::move(db_kind)),
+      FSSH(std::make_unique<TSSHConnection>()),
       FOption(TDBObjectFactory::CreateLogonOption(FDBKind)),
       FConnection(std::make_unique<TDBConnection>()) {
     FConnection->SetLoginPrompt(false);
@@ -30,49 +31,68 @@ bool TDBLogon::LogonByIni(const std::string& file_name, std::string_view section
     const std::string head = "Can not via ini login database ";
     try {
         FOption->LoadFromFile(file_name, section);
-        FOption->ApplyToConnection(*FConnection);
     } catch (const std::exception& error) {
         throw std::runtime_error(head + DatabaseName() + ". " + error.what());
     }
+    return ConnectOrRaise(head);
+}
+
+bool TDBLogon::LogonByCmd(const TCmdLineParams& params) {
+    const std::string head = "Can not via cmd login database ";
+    try {
+        FOption->ReadFromCmdLine(params);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(head + DatabaseName() + ". " + error.what());
+    }
+    return ConnectOrRaise(head);
+}
+
+bool TDBLogon::ConnectOrRaise(const std::string& head) {
+    try {
+        ConnectByOption();
+    } catch (const std::exception& error) {
+        throw std::runtime_error(head + DatabaseName() + ". " + error.what());
+    }
+    FOption->AfterConnect(*FConnection);
+    return FConnection->Connected();
+}
+
+void TDBLogon::ConnectByOption() {
+    FOption->ApplyToConnectionAndSSH(*FConnection, *FSSH);
     if (FOption->UseSSH()) {
         try {
-            if (!FTunnel) {
-                throw std::runtime_error("No SSH tunnel is available.");
-            }
-            const int local_port = FTunnel->Open(FConnection->Settings().Port);
-            FConnection->Settings().Server = "127.0.0.1";
-            FConnection->Settings().Port = local_port;
+            OpenTunnel();
         } catch (const std::exception& error) {
-            throw std::runtime_error(head + DatabaseName() + ". At SSH connect: " + error.what());
+            throw std::runtime_error(std::string("At SSH connect: ") + error.what());
         }
     }
     try {
         FConnection->Connect();
     } catch (const std::exception& error) {
-        throw std::runtime_error(head + DatabaseName() + ". " + error.what());
+        // What the tunnel saw tells why the database could not be reached.
+        std::string message = error.what();
+        for (const std::string& failure : FSSH->TakeFailures()) {
+            message += " (" + failure + ")";
+        }
+        FSSH->CloseTunnel();
+        throw std::runtime_error(message);
     }
-    FOption->AfterConnect(*FConnection);
-    return FConnection->Connected();
 }
 
-bool TDBLogon::LogonByCmd(const TCmdLineParams& params) {
-    try {
-        FOption->ReadFromCmdLine(params);
-        FOption->ApplyToConnection(*FConnection);
-        FConnection->Connect();
-    } catch (const std::exception& error) {
-        throw std::runtime_error("Can not via cmd login database " + DatabaseName() + ". " +
-                                 error.what());
-    }
-    FOption->AfterConnect(*FConnection);
-    return FConnection->Connected();
+// The database server is reached from the SSH server under its own name; a
+// named instance cannot be looked up through the tunnel, so its port counts.
+void TDBLogon::OpenTunnel() {
+    FConnection->Disconnect();
+    TConnectionSettings& settings = FConnection->Settings();
+    FSSH->SetRemote(settings.Server.substr(0, settings.Server.find('\\')), settings.Port);
+    FSSH->OpenTunnel();
+    settings.Server = "127.0.0.1";
+    settings.Port = FSSH->LocalPort();
 }
 
 void TDBLogon::Logoff() {
     FConnection->Disconnect();
-    if (FTunnel) {
-        FTunnel->Close();
-    }
+    FSSH->CloseTunnel();
 }
 
 bool TDBLogon::CheckConnection() {
@@ -86,6 +106,12 @@ bool TDBLogon::CheckConnection() {
     }
     try {
         FConnection->Disconnect();
+        // A tunnel whose SSH session ended is opened again on its own port
+        // search; the connection follows it.
+        if (FOption->UseSSH() && FSSH->RemotePort() > 0 && !FSSH->IsActive()) {
+            FSSH->OpenTunnel();
+            FConnection->Settings().Port = FSSH->LocalPort();
+        }
         FConnection->Connect();
     } catch (const std::exception& error) {
         GlobalLog().Error(error.what());

@@ -6,19 +6,11 @@
 
 #include "mssql/db_connection.h"
 #include "mssql/logon_option.h"
+#include "mssql/ssh_tunnel.h"
 
 // The logon of one side: its connection, its logon option, the SSH tunnel
 // when the option asks for one, and the ways to log on.
 namespace trivanta {
-
-// The SSH tunnel the logon opens for a session file that asks for one.
-class TDBLogonTunnel {
-  public:
-    virtual ~TDBLogonTunnel() = default;
-    // Forwards a local port to remote_port on the far side; answers it.
-    virtual int Open(int remote_port) = 0;
-    virtual void Close() = 0;
-};
 
 class TDBLogon {
   public:
@@ -27,12 +19,18 @@ class TDBLogon {
     const std::string& DBKind() const { return FDBKind; }
     TDBConnection& Connection() { return *FConnection; }
     TDBLogonOption& Option() { return *FOption; }
-    void SetTunnel(std::unique_ptr<TDBLogonTunnel> tunnel) { FTunnel = std::move(tunnel); }
+    TSSHConnection& SSH() { return *FSSH; }
 
     // Raise "Can not via ini login database ..." / "Can not via cmd login
     // database ..." with the reason; answer whether the connection is open.
     bool LogonByIni(const std::string& file_name, std::string_view section);
     bool LogonByCmd(const TCmdLineParams& params);
+    // The option applied, the tunnel opened when the option asks for one (the
+    // connection then points at its local port) and the connection opened:
+    // the last steps of every logon, the logon form's included. Raises "At SSH
+    // connect: " + the reason when the tunnel fails, else the connection's
+    // error; a failed connection leaves no tunnel open.
+    void ConnectByOption();
     void Logoff();
     // Runs the test statement; a failure reopens the connection once.
     bool CheckConnection();
@@ -40,9 +38,12 @@ class TDBLogon {
 
   private:
     std::string DatabaseName() const;
+    void OpenTunnel();
+    bool ConnectOrRaise(const std::string& head);
 
     std::string FDBKind;
-    std::unique_ptr<TDBLogonTunnel> FTunnel;
+    // Declared before the connection, so the connection closes first.
+    std::unique_ptr<TSSHConnection> FSSH;
     std::unique_ptr<TDBLogonOption> FOption;
     std::unique_ptr<TDBConnection> FConnection;
 };

@@ -1,6 +1,7 @@
 #include "mssql/logon_option.h"
 
 #include "mssql/password_crypt.h"
+#include "mssql/ssh_tunnel.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
@@ -56,6 +57,15 @@ std::string CmdLineValue(const TCmdLineParams& params, std::string_view name) {
     return {};
 }
 
+std::string ReadCmdLineParam(const TCmdLineParams& params, std::string_view long_name,
+                             std::string_view short_name) {
+    std::string value = CmdLineValue(params, long_name);
+    if (value.empty()) {
+        value = CmdLineValue(params, short_name);
+    }
+    return Trim(value);
+}
+
 bool TOptionStore::ReadBool(std::string_view name, bool default_value) const {
     return ParseBoolText(ReadString(name, ""), default_value);
 }
@@ -100,6 +110,12 @@ void TLogonOption::SaveToFile(const std::string& file_name, std::string_view sec
     TIniFile file(file_name);
     TIniSectionStore store(file, section);
     SaveValues(store);
+    // A file that keeps a password is for its owner's eyes only.
+    for (const char* key : {"Password", "SSHPassword"}) {
+        if (!file.ReadString(section, key).empty()) {
+            file.SetOwnerOnly(true);
+        }
+    }
     file.UpdateFile();
 }
 
@@ -111,6 +127,7 @@ void TDBLogonOption::LoadValues(const TOptionStore& store) {
         FUseUnicode = store.ReadBool("UseUnicode", false) ? "True" : "False";
     }
     FUseSSH = store.ReadBool("UseSSH", false);
+    FSSH.LoadValues(store);
 }
 
 void TDBLogonOption::SaveValues(TOptionStore& store) const {
@@ -120,6 +137,26 @@ void TDBLogonOption::SaveValues(TOptionStore& store) const {
     if (!store.IsRegistry()) {
         store.WriteString("DBType", GetDBTypeName());
     }
+    if (FUseSSH) {
+        FSSH.SaveValues(store);
+    }
+}
+
+void TDBLogonOption::ReadSSHFromCmdLine(const TCmdLineParams& params) {
+    FSSH.ReadFromCmdLine(params);
+    FUseSSH = !FSSH.Host().empty();
+}
+
+void TDBLogonOption::ReadFromConnectionAndSSH(const TDBConnection& connection,
+                                              const TSSHConnection& ssh) {
+    FUseSSH = ssh.IsActive();
+    FSSH.ReadFrom(ssh);
+    ReadFromConnection(connection);
+}
+
+void TDBLogonOption::ApplyToConnectionAndSSH(TDBConnection& connection, TSSHConnection& ssh) const {
+    FSSH.ApplyTo(ssh);
+    ApplyToConnection(connection);
 }
 
 std::vector<std::string> ListRecentConnections(std::string_view registry_key) {

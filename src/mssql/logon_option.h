@@ -1,34 +1,19 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mssql/db_class_registry.h"
+#include "mssql/option_store.h"
+#include "mssql/ssh_connection_option.h"
 
 // How a database connection is described and kept: the password part
 // common to every logon, then the database part (Unicode, SSH switch).
 namespace trivanta {
 
 class TDBConnection;
-
-// Command-line arguments by name; lookups ignore case.
-using TCmdLineParams = std::map<std::string, std::string>;
-std::string CmdLineValue(const TCmdLineParams& params, std::string_view name);
-
-// Where option values are read from and written to: a registry key or a
-// section of a session or batch file. The two use different value names for
-// a few keys, so an option asks which one it writes to.
-class TOptionStore {
-  public:
-    virtual ~TOptionStore() = default;
-    virtual bool IsRegistry() const = 0;
-    virtual bool Exists(std::string_view name) const = 0;
-    virtual std::string ReadString(std::string_view name, std::string_view default_value) const = 0;
-    virtual void WriteString(std::string_view name, std::string_view value) = 0;
-    bool ReadBool(std::string_view name, bool default_value) const;
-    void WriteBool(std::string_view name, bool value);
-};
+class TSSHConnection;
 
 class TLogonOption : public TDBObject {
   public:
@@ -71,19 +56,28 @@ class TDBLogonOption : public TLogonOption {
     void SetUseUnicode(std::string text) { FUseUnicode = std::move(text); }
     bool UseSSH() const { return FUseSSH; }
     void SetUseSSH(bool on) { FUseSSH = on; }
+    TSSHConnectionOption& SSH() { return FSSH; }
+    const TSSHConnectionOption& SSH() const { return FSSH; }
 
     virtual void ReadFromConnection(const TDBConnection& connection) = 0;
     virtual void ApplyToConnection(TDBConnection& connection) const = 0;
     virtual void PrepareConnection(TDBConnection& /*connection*/) {}
     virtual void AfterConnect(TDBConnection& /*connection*/) {}
     virtual std::string GetConnectionName(const TDBConnection& connection) const = 0;
+    // Use-SSH from whether the tunnel is open, the SSH options from it, then
+    // the rest from the connection.
+    void ReadFromConnectionAndSSH(const TDBConnection& connection, const TSSHConnection& ssh);
+    void ApplyToConnectionAndSSH(TDBConnection& connection, TSSHConnection& ssh) const;
 
   protected:
     void LoadValues(const TOptionStore& store) override;
     void SaveValues(TOptionStore& store) const override;
+    // The SSH arguments; any SSH host turns the tunnel on.
+    void ReadSSHFromCmdLine(const TCmdLineParams& params);
 
     std::string FUseUnicode = "False";
     bool FUseSSH = false;
+    TSSHConnectionOption FSSH;
 };
 
 // Names of the recent connections of a registry key, with "//" and

@@ -12,11 +12,7 @@ namespace {
 // The long name first; the short one when the long is missing or empty.
 std::string ReadParam(const TCmdLineParams& params, std::string_view long_name,
                       std::string_view short_name) {
-    std::string value = CmdLineValue(params, long_name);
-    if (value.empty()) {
-        value = CmdLineValue(params, short_name);
-    }
-    return Trim(value);
+    return ReadCmdLineParam(params, long_name, short_name);
 }
 
 // A whole number, or the fallback for any other text.
@@ -126,6 +122,7 @@ void TMsSqlDBLogonOption::ReadFromCmdLine(const TCmdLineParams& params) {
     if (FDriver.empty()) {
         FDriver = kDefaultOdbcDriver;
     }
+    ReadSSHFromCmdLine(params);
 }
 
 std::vector<std::string> TMsSqlDBLogonOption::CmdLineNames() {
@@ -148,6 +145,9 @@ std::string TMsSqlDBLogonOption::GetCmdLineParams() const {
     }
     if (FDriver != kDefaultOdbcDriver) {
         text += " mssql_driver=\"" + FDriver + "\"";
+    }
+    if (FUseSSH) {
+        text += FSSH.GetCmdLineParams();
     }
     return text;
 }

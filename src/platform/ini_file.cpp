@@ -1,5 +1,9 @@
 #include "platform/ini_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
@@ -23,6 +27,25 @@ std::string EncodeStoredValue(std::string_view value) {
         !value.empty() && (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
                            value.back() == '\t' || (value.front() == '"' && value.back() == '"'));
     return needs_quotes ? "\"" + std::string(value) + "\"" : std::string(value);
+}
+
+// Creates the empty temporary file with the mode the saved file is to have
+// before any byte is written, so a secret is never readable by others, not
+// even for a moment.
+void CreateTemporary(const std::string& temporary, const std::string& target, bool owner_only) {
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                          owner_only ? 0600 : 0666);
+    if (fd < 0) {
+        throw std::runtime_error("Cannot write file \"" + temporary + "\"");
+    }
+    struct stat info {};
+    if (owner_only) {
+        ::fchmod(fd, 0600);
+    } else if (::stat(target.c_str(), &info) == 0) {
+        ::fchmod(fd, info.st_mode & 07777);
+    }
+    ::close(fd);
 }
 
 }  // namespace
@@ -227,6 +250,7 @@ void TIniFile::UpdateFile() {
         return;
     }
     const std::string temporary = FFileName + ".tmp";
+    CreateTemporary(temporary, FFileName, FOwnerOnly);
     WriteFileBytes(temporary, GetText());
     MoveFileTo(temporary, FFileName);
     FModified = false;

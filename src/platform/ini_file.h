@@ -45,6 +45,9 @@ class TIniFile {
     void DeleteKey(std::string_view section, std::string_view key);
 
     bool IsModified() const { return FModified; }
+    // A file that holds secrets is saved readable by its owner only (0600);
+    // any other file keeps the mode it had.
+    void SetOwnerOnly(bool on) { FOwnerOnly = on; }
     // Writes the file when anything changed since it was read or saved.
     void UpdateFile();
 
@@ -71,6 +74,7 @@ class TIniFile {
     std::vector<TLine> FPreamble;  // lines before the first section
     std::vector<TSection> FSections;
     bool FModified = false;
+    bool FOwnerOnly = false;
 };
 
 // Lenient boolean reading: "1", "-1", "true", "yes", "y", "on" are true.

@@ -20,6 +20,13 @@ bool IsBelow(std::string_view candidate, std::string_view key) {
            SameTextIgnoringCase(candidate.substr(0, key.size()), key);
 }
 
+// The store holds saved passwords, so it is readable by its owner only.
+TIniFile OpenStore() {
+    TIniFile store(GetRegistryFileName());
+    store.SetOwnerOnly(true);
+    return store;
+}
+
 }  // namespace
 
 std::string GetRegistryFileName() {
@@ -27,7 +34,7 @@ std::string GetRegistryFileName() {
 }
 
 std::string ReadRegistryString(std::string_view key, std::string_view value_name) {
-    TIniFile store(GetRegistryFileName());
+    TIniFile store = OpenStore();
     const std::string section = NormalizeKey(key);
     if (!store.ValueExists(section, value_name)) {
         store.WriteString(section, value_name, "");
@@ -38,7 +45,7 @@ std::string ReadRegistryString(std::string_view key, std::string_view value_name
 }
 
 void WriteRegistryString(std::string_view key, std::string_view value_name, std::string_view text) {
-    TIniFile store(GetRegistryFileName());
+    TIniFile store = OpenStore();
     store.WriteString(NormalizeKey(key), value_name, text);
     store.UpdateFile();
 }
@@ -48,7 +55,7 @@ bool RegistryValueExists(std::string_view key, std::string_view value_name) {
 }
 
 void DeleteRegistryValue(std::string_view key, std::string_view value_name) {
-    TIniFile store(GetRegistryFileName());
+    TIniFile store = OpenStore();
     store.DeleteKey(NormalizeKey(key), value_name);
     store.UpdateFile();
 }
@@ -79,7 +86,7 @@ std::vector<std::string> ListRegistryValues(std::string_view key) {
 
 void DeleteRegistryKey(std::string_view key) {
     const std::string target = NormalizeKey(key);
-    TIniFile store(GetRegistryFileName());
+    TIniFile store = OpenStore();
     for (const auto& section : store.ReadSections()) {
         if (SameTextIgnoringCase(section, target) || IsBelow(section, target)) {
             store.EraseSection(section);

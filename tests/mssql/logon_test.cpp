@@ -63,7 +63,7 @@ TEST_F(LogonTest, BySessionFile) {
     EXPECT_TRUE(logon.Connection().Connected());
 }
 
-TEST_F(LogonTest, SessionFileAskingForSshWithoutTunnelFails) {
+TEST_F(LogonTest, SessionFileAskingForSshWithoutSshHostFails) {
     TMsSqlDBLogonOption option;
     option.ReadFromCmdLine(CmdParams(kTrickyPassword));
     option.SetUseSSH(true);
@@ -75,13 +75,11 @@ TEST_F(LogonTest, SessionFileAskingForSshWithoutTunnelFails) {
         logon.LogonByIni(file, "TargetDB");
         FAIL() << "logged on without the tunnel";
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what())
-                      .rfind("Can not via ini login database master. At SSH "
-                             "connect: ",
-                             0),
-                  0u)
-            << error.what();
+        EXPECT_STREQ(error.what(),
+                     "Can not via ini login database master. At SSH connect: No SSH host is "
+                     "given.");
     }
+    EXPECT_FALSE(logon.Connection().Connected());
 }
 
 struct TFailureCase {

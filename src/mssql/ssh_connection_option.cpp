@@ -1,0 +1,85 @@
+#include "mssql/ssh_connection_option.h"
+
+#include "mssql/password_crypt.h"
+#include "mssql/ssh_tunnel.h"
+#include "platform/strings.h"
+
+namespace trivanta {
+namespace {
+
+int PortOrDefault(std::string_view text) {
+    std::int64_t port = 0;
+    return TryStrToInt64(text, port) && port > 0 && port <= 65535 ? static_cast<int>(port)
+                                                                  : kDefaultSSHPort;
+}
+
+}  // namespace
+
+void TSSHConnectionOption::LoadValues(const TOptionStore& store) {
+    FHost = store.ReadString("SSHHost", "");
+    FPort = PortOrDefault(store.ReadString("SSHPort", ""));
+    FUserName = store.ReadString("SSHUserName", "");
+    FSavePassword = store.ReadBool("SSHSavePassword", false);
+    FPasswordEncrypted = store.ReadBool("SSHPasswordEncrypted", false);
+    const std::string stored = store.ReadString("SSHPassword", "");
+    FPassword = FPasswordEncrypted ? DecryptPassword(stored) : stored;
+    FKeyFile = store.ReadString("SSHKeyFile", "");
+}
+
+// The password is kept only when the user asked for it, in session files as
+// in the registry.
+void TSSHConnectionOption::SaveValues(TOptionStore& store) const {
+    store.WriteString("SSHHost", FHost);
+    store.WriteString("SSHPort", std::to_string(FPort));
+    store.WriteString("SSHUserName", FUserName);
+    store.WriteBool("SSHSavePassword", FSavePassword);
+    store.WriteBool("SSHPasswordEncrypted", true);
+    const bool keep = FSavePassword && !FPassword.empty();
+    store.WriteString("SSHPassword", keep ? EncryptPassword(FPassword) : "");
+    if (!FKeyFile.empty()) {
+        store.WriteString("SSHKeyFile", FKeyFile);
+    }
+}
+
+// A password given on the command line is one the user chose to write down,
+// so a batch file made from this option keeps it too.
+void TSSHConnectionOption::ReadFromCmdLine(const TCmdLineParams& params) {
+    FHost = ReadCmdLineParam(params, "mssql_ssh_host", "ssh_host");
+    FPort = PortOrDefault(ReadCmdLineParam(params, "mssql_ssh_port", "ssh_port"));
+    FUserName = ReadCmdLineParam(params, "mssql_ssh_user", "ssh_user");
+    FPassword = ReadCmdLineParam(params, "mssql_ssh_password", "ssh_password");
+    FSavePassword = !FPassword.empty();
+    FKeyFile = ReadCmdLineParam(params, "mssql_ssh_key", "ssh_key");
+}
+
+std::string TSSHConnectionOption::GetCmdLineParams() const {
+    std::string text = " mssql_ssh_host=\"" + FHost + "\" mssql_ssh_port=\"" +
+                       std::to_string(FPort) + "\" mssql_ssh_user=\"" + FUserName + "\"";
+    if (FSavePassword && !FPassword.empty()) {
+        text += " mssql_ssh_password=\"" + FPassword + "\"";
+    }
+    if (!FKeyFile.empty()) {
+        text += " mssql_ssh_key=\"" + FKeyFile + "\"";
+    }
+    return text;
+}
+
+void TSSHConnectionOption::ApplyTo(TSSHConnection& ssh) const {
+    TSSHSettings& settings = ssh.Settings();
+    settings.Host = FHost;
+    settings.Port = FPort;
+    settings.UserName = FUserName;
+    settings.Password = FPassword;
+    settings.KeyFile = FKeyFile;
+}
+
+void TSSHConnectionOption::ReadFrom(const TSSHConnection& ssh) {
+    const TSSHSettings& settings = ssh.Settings();
+    FHost = settings.Host;
+    FPort = settings.Port;
+    FUserName = settings.UserName;
+    FPassword = settings.Password;
+    FKeyFile = settings.KeyFile;
+}
+
+}  // namespace trivanta
