@@ -128,6 +128,12 @@ TEST_F(SshTunnelTest, BusyFirstPortIsSkipped) {
     EXPECT_GT(port, kFirstTunnelPort);
     EXPECT_LT(port, kFirstTunnelPort + kTunnelPortTries);
     EXPECT_TRUE(logon.CheckConnection());
+
+    // The next tunnel starts its search at the port the last one used.
+    held.Close();
+    logon.Logoff();
+    ASSERT_TRUE(logon.LogonByCmd(KeyLogon()));
+    EXPECT_EQ(logon.SSH().LocalPort(), port);
 }
 
 // Asks like a window would, and remembers what it was asked.
