@@ -247,6 +247,10 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
 
 void TIniFile::UpdateFile() {
     if (!FModified) {
+        // An older copy of a file with secrets may still be readable by others.
+        if (FOwnerOnly && FileExists(FFileName)) {
+            ::chmod(FFileName.c_str(), 0600);
+        }
         return;
     }
     const std::string temporary = FFileName + ".tmp";

@@ -48,7 +48,8 @@ class TIniFile {
     // A file that holds secrets is saved readable by its owner only (0600);
     // any other file keeps the mode it had.
     void SetOwnerOnly(bool on) { FOwnerOnly = on; }
-    // Writes the file when anything changed since it was read or saved.
+    // Writes the file when anything changed since it was read or saved (an
+    // owner-only file is made so even when nothing changed).
     void UpdateFile();
 
     // Parses text as a file would hold it (for tests and in-memory use).

@@ -47,7 +47,11 @@ TEST(SshLogonOption, SessionFileKeepsSshKeysAfterTheDatabaseType) {
                   EncryptPassword("ssh;secret") +
                   "\nServer=db.internal\nPort=\nAuthentication=SQL Server Authentication\n"
                   "Username=sa\nDatabase=Sales\nEncrypt=off\n");
-    // A file holding a password is readable by its owner only.
+    // A file holding a password is readable by its owner only, also when an
+    // older copy was not and the save changes nothing.
+    EXPECT_EQ(FileMode(file), 0600);
+    ::chmod(file.c_str(), 0644);
+    SshLogon(true).SaveToFile(file, "TargetDB");
     EXPECT_EQ(FileMode(file), 0600);
 
     TMsSqlDBLogonOption read;
