@@ -1,6 +1,8 @@
 #include "mssql/ssh_forwarder.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -135,6 +137,8 @@ void TSSHForwarder::Accept(std::vector<TForward>& forwards) {
     if (socket < 0) {
         return;
     }
+    const int no_delay = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
     ssh_channel channel = ssh_channel_new(FSession);
     if (channel == nullptr || ssh_channel_open_forward(channel, FRemoteHost.c_str(), FRemotePort,
                                                        "127.0.0.1", FListener.Port()) != SSH_OK) {

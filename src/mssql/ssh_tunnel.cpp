@@ -41,6 +41,10 @@ void ApplySettings(ssh_session session, const TSSHSettings& settings,
         SetOption(session, SSH_OPTIONS_USER, settings.UserName.c_str());
     }
     SetOption(session, SSH_OPTIONS_TIMEOUT, &kTimeoutSeconds);
+    // A row-by-row load is a run of small requests, each waiting for its
+    // answer; coalescing them would only add delay.
+    const int no_delay = 1;
+    SetOption(session, SSH_OPTIONS_NODELAY, &no_delay);
     SetOption(session, SSH_OPTIONS_KNOWNHOSTS, known_hosts.c_str());
     SetOption(session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
 }

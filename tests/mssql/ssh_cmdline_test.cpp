@@ -10,7 +10,8 @@
 #include "mssql/password_crypt.h"
 #include "mssql/ssh_host_keys.h"
 #include "platform/files.h"
-#include "ssh_test_server.h"
+#include "ssh_tunnel_fixture.h"
+#include "support/test_support.h"
 #include "test_database.h"
 
 // The built program logging on through an SSH tunnel, as a user runs it:

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "mssql/ssh_host_keys.h"
 #include "platform/files.h"
@@ -92,37 +93,15 @@ void ForgetHostKeys() {
     DeleteFileIfExists(KnownHostsFileName());
 }
 
-TSshTestServer* SshTunnelFixture::FSsh = nullptr;
-
-void SshTunnelFixture::SetUpTestSuite() {
-    FSsh = new TSshTestServer();
-}
-
-void SshTunnelFixture::TearDownTestSuite() {
-    delete FSsh;
-    FSsh = nullptr;
-}
-
-void SshTunnelFixture::SetUp() {
-    if (!FSsh->Available()) {
-        GTEST_SKIP() << FSsh->SkipReason();
-    }
-    FDatabase = std::make_unique<TTestServer>(TBackend::Standin);
-    if (!FDatabase->Available()) {
-        GTEST_SKIP() << FDatabase->SkipReason();
-    }
-    ForgetHostKeys();
-}
-
-TSshTestServer::TSshTestServer() {
+TSshTestServer::TSshTestServer(std::string folder) : FFolder(std::move(folder)) {
     if (::access(kSshd, X_OK) != 0) {
         FSkipReason = "no OpenSSH server at /usr/sbin/sshd (Debian's openssh-server)";
         return;
     }
     if (!Prepare() || !Launch()) {
         FSkipReason = "the OpenSSH server did not start; its log: " +
-                      (FileExists(FDir.File("sshd.log")) ? ReadFileBytes(FDir.File("sshd.log"))
-                                                         : std::string("(none)"));
+                      (FileExists(File("sshd.log")) ? ReadFileBytes(File("sshd.log"))
+                                                    : std::string("(none)"));
     }
 }
 
@@ -137,12 +116,12 @@ bool TSshTestServer::Prepare() {
     const passwd* me = getpwuid(::geteuid());
     FKeyUser = me != nullptr ? me->pw_name : "";
     const std::string keygen = "ssh-keygen -q -t ed25519 -C '' -f ";
-    if (!Run(keygen + FDir.File("host_key") + " -N ''") || !Run(keygen + KeyFile() + " -N ''") ||
+    if (!Run(keygen + File("host_key") + " -N ''") || !Run(keygen + KeyFile() + " -N ''") ||
         !Run(keygen + LockedKeyFile() + " -N '" + kKeyPassphrase + "'")) {
         FSkipReason = "ssh-keygen (Debian's openssh-client) is missing";
         return false;
     }
-    WriteFileBytes(FDir.File("authorized_keys"),
+    WriteFileBytes(File("authorized_keys"),
                    ReadFileBytes(KeyFile() + ".pub") + ReadFileBytes(LockedKeyFile() + ".pub"));
     if (MakePasswordUser()) {
         FPasswordUser = kPasswordUser;
@@ -153,11 +132,11 @@ bool TSshTestServer::Prepare() {
     }
     FPort = FreeLoopbackPort();
     // The keys live under /tmp, which strict modes would refuse.
-    WriteFileBytes(FDir.File("sshd_config"),
+    WriteFileBytes(File("sshd_config"),
                    "ListenAddress 127.0.0.1\n"
                    "PidFile none\n"
                    "AuthorizedKeysFile " +
-                       FDir.File("authorized_keys") +
+                       File("authorized_keys") +
                        "\n"
                        "StrictModes no\n"
                        "UsePAM no\n"
@@ -170,10 +149,10 @@ bool TSshTestServer::Prepare() {
 }
 
 bool TSshTestServer::Launch() {
-    const std::string config = FDir.File("sshd_config");
-    const std::string host_key = FDir.File("host_key");
+    const std::string config = File("sshd_config");
+    const std::string host_key = File("host_key");
     const std::string port = std::to_string(FPort);
-    const std::string log = FDir.File("sshd.log");
+    const std::string log = File("sshd.log");
     FPid = ::fork();
     if (FPid == 0) {
         // The server goes when the test program does, even when it crashes.
@@ -199,7 +178,7 @@ bool TSshTestServer::Launch() {
 
 std::string TSshTestServer::HostFingerprint() const {
     const auto fields =
-        SplitText(CommandOutput("ssh-keygen -l -E sha256 -f " + FDir.File("host_key.pub")), " ");
+        SplitText(CommandOutput("ssh-keygen -l -E sha256 -f " + File("host_key.pub")), " ");
     return fields.size() > 1 ? fields[1] : std::string();
 }
 
@@ -211,7 +190,7 @@ void TSshTestServer::TrustHostKey() const {
 }
 
 std::string TSshTestServer::StoreOtherHostKey() const {
-    const std::string other = FDir.File("other_host_key");
+    const std::string other = File("other_host_key");
     DeleteFileIfExists(other);
     DeleteFileIfExists(other + ".pub");
     Run("ssh-keygen -q -t ed25519 -C '' -N '' -f " + other);

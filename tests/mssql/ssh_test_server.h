@@ -1,16 +1,10 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 
-#include "support/test_support.h"
-#include "test_database.h"
-
-// An OpenSSH server on a loopback port for the tunnel tests: its own
-// configuration, a throwaway host key and user key, and, when the tests run
-// as root, a throwaway user that logs on by password.
+// An OpenSSH server on a loopback port for the tunnel tests and benchmarks:
+// its own configuration, a throwaway host key and user key, and, when run as
+// root, a throwaway user that logs on by password.
 namespace trivanta::testing {
 
 class TSshTestServer {
@@ -19,7 +13,9 @@ class TSshTestServer {
     static constexpr const char* kPassword = "Tunnel;pass 1";
     static constexpr const char* kKeyPassphrase = "key phrase";
 
-    TSshTestServer();
+    // Keeps its keys, configuration and log in `folder`, which the caller
+    // provides and removes.
+    explicit TSshTestServer(std::string folder);
     ~TSshTestServer();
     TSshTestServer(const TSshTestServer&) = delete;
     TSshTestServer& operator=(const TSshTestServer&) = delete;
@@ -29,9 +25,9 @@ class TSshTestServer {
     int Port() const { return FPort; }
     // The user the server runs as, who logs on by key.
     const std::string& KeyUser() const { return FKeyUser; }
-    std::string KeyFile() const { return FDir.File("user_key"); }
+    std::string KeyFile() const { return File("user_key"); }
     // The same key locked with kKeyPassphrase.
-    std::string LockedKeyFile() const { return FDir.File("user_key_locked"); }
+    std::string LockedKeyFile() const { return File("user_key_locked"); }
     // Empty when the password user could not be made (not root).
     const std::string& PasswordUser() const { return FPasswordUser; }
     // "SHA256:..." of the host key, as ssh-keygen prints it.
@@ -44,27 +40,16 @@ class TSshTestServer {
     std::string StoreOtherHostKey() const;
 
   private:
+    std::string File(const std::string& name) const { return FFolder + "/" + name; }
     bool Prepare();
     bool Launch();
 
-    TTempDir FDir;
+    std::string FFolder;
     int FPort = 0;
     int FPid = -1;
     std::string FKeyUser;
     std::string FPasswordUser;
     std::string FSkipReason;
-};
-
-// Fixture base: one OpenSSH server for a suite, a stand-in database for each
-// test, and no trusted host key when a test starts.
-class SshTunnelFixture : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
-    void SetUp() override;
-
-    static TSshTestServer* FSsh;
-    std::unique_ptr<TTestServer> FDatabase;
 };
 
 // The output of a shell command; an empty text when it fails.

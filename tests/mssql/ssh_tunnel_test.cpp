@@ -16,7 +16,8 @@
 #include "mssql/ssh_local_port.h"
 #include "mssql/ssh_tunnel.h"
 #include "platform/files.h"
-#include "ssh_test_server.h"
+#include "ssh_tunnel_fixture.h"
+#include "support/test_support.h"
 #include "test_database.h"
 
 // The tunnel against a real OpenSSH server on loopback, with the stand-in
