@@ -93,7 +93,8 @@ void ForgetHostKeys() {
     DeleteFileIfExists(KnownHostsFileName());
 }
 
-TSshTestServer::TSshTestServer(std::string folder) : FFolder(std::move(folder)) {
+TSshTestServer::TSshTestServer(std::string folder, std::string host_key_type)
+    : FFolder(std::move(folder)), FHostKeyType(std::move(host_key_type)) {
     if (::access(kSshd, X_OK) != 0) {
         FSkipReason = "no OpenSSH server at /usr/sbin/sshd (Debian's openssh-server)";
         return;
@@ -116,7 +117,8 @@ bool TSshTestServer::Prepare() {
     const passwd* me = getpwuid(::geteuid());
     FKeyUser = me != nullptr ? me->pw_name : "";
     const std::string keygen = "ssh-keygen -q -t ed25519 -C '' -f ";
-    if (!Run(keygen + File("host_key") + " -N ''") || !Run(keygen + KeyFile() + " -N ''") ||
+    if (!Run("ssh-keygen -q " + FHostKeyType + " -C '' -N '' -f " + File("host_key")) ||
+        !Run(keygen + KeyFile() + " -N ''") ||
         !Run(keygen + LockedKeyFile() + " -N '" + kKeyPassphrase + "'")) {
         FSkipReason = "ssh-keygen (Debian's openssh-client) is missing";
         return false;

@@ -14,8 +14,9 @@ class TSshTestServer {
     static constexpr const char* kKeyPassphrase = "key phrase";
 
     // Keeps its keys, configuration and log in `folder`, which the caller
-    // provides and removes.
-    explicit TSshTestServer(std::string folder);
+    // provides and removes. `host_key_type` is ssh-keygen's choice of key
+    // ("-t ed25519", "-t rsa -b 3072", ...).
+    explicit TSshTestServer(std::string folder, std::string host_key_type = "-t ed25519");
     ~TSshTestServer();
     TSshTestServer(const TSshTestServer&) = delete;
     TSshTestServer& operator=(const TSshTestServer&) = delete;
@@ -45,6 +46,7 @@ class TSshTestServer {
     bool Launch();
 
     std::string FFolder;
+    std::string FHostKeyType;
     int FPort = 0;
     int FPid = -1;
     std::string FKeyUser;

@@ -180,6 +180,57 @@ TEST_F(SshTunnelTest, UnknownKeyAcceptedOnceIsNotAskedAboutAgain) {
     EXPECT_TRUE(ssh.IsActive());
 }
 
+struct THostKeyCase {
+    const char* name;
+    const char* keygen;
+    const char* type;
+    int bits;
+};
+
+void PrintTo(const THostKeyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SshHostKeyTypes : public ::testing::TestWithParam<THostKeyCase> {};
+
+// The question shows the key as OpenSSH would: its type, SHA-256
+// fingerprint and size.
+TEST_P(SshHostKeyTypes, AreDescribedAsOpenSshDoes) {
+    testing::TTempDir folder;
+    TSshTestServer server(folder.Path(), GetParam().keygen);
+    if (!server.Available()) {
+        GTEST_SKIP() << server.SkipReason();
+    }
+    testing::ForgetHostKeys();
+    auto policy = std::make_shared<TAskingPolicy>(false);
+    TSSHConnection ssh;
+    ssh.Settings() = {"127.0.0.1", server.Port(), server.KeyUser(), "", server.KeyFile()};
+    ssh.SetHostKeyPolicy(policy);
+    EXPECT_THROW(ssh.OpenTunnel(), std::runtime_error);
+    ASSERT_EQ(policy->Asked.size(), 1u);
+    EXPECT_EQ(policy->Asked[0].KeyType, GetParam().type);
+    EXPECT_EQ(policy->Asked[0].Bits, GetParam().bits);
+    EXPECT_EQ(policy->Asked[0].Fingerprint, server.HostFingerprint());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SshHostKeyTypes,
+    ::testing::Values(THostKeyCase{"Ed25519", "-t ed25519", "ssh-ed25519", 256},
+                      THostKeyCase{"Rsa3072", "-t rsa -b 3072", "ssh-rsa", 3072},
+                      THostKeyCase{"Ecdsa384", "-t ecdsa -b 384", "ecdsa-sha2-nistp384", 384}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A check of the connection finds a tunnel that has gone and opens it again.
+TEST_F(SshTunnelTest, ConnectionCheckReopensALostTunnel) {
+    FSsh->TrustHostKey();
+    TDBLogon logon;
+    ASSERT_TRUE(logon.LogonByCmd(KeyLogon()));
+    logon.SSH().CloseTunnel();
+    EXPECT_TRUE(logon.CheckConnection());
+    EXPECT_TRUE(logon.SSH().IsActive());
+    EXPECT_EQ(logon.Connection().Settings().Port, logon.SSH().LocalPort());
+}
+
 TEST_F(SshTunnelTest, DeclinedKeyFailsTheLogonAtSshConnect) {
     testing::TTempDir dir;
     const std::string session = dir.File("s.rif");
@@ -228,6 +279,30 @@ TEST_F(SshTunnelTest, ChangedKeyFailsWhateverThePolicy) {
     EXPECT_EQ(policy->Warnings.size(), 1u);
     EXPECT_FALSE(ssh.IsActive());
     EXPECT_EQ(ReadFileBytes(KnownHostsFileName()), before);
+}
+
+// A line for the server that the library cannot read (a damaged key) makes
+// it see no file at all; the keys the other lines hold for the server still
+// count, trusted or changed.
+TEST_F(SshTunnelTest, UnreadableKnownHostsLineHidesNoKey) {
+    const std::string damaged =
+        "[127.0.0.1]:" + std::to_string(FSsh->Port()) + " ssh-ed25519 AAAA\n";
+    WriteFileBytes(KnownHostsFileName(), damaged);
+    const std::string stored = FSsh->StoreOtherHostKey();
+    auto policy = std::make_shared<TAskingPolicy>(true);
+    TSSHConnection ssh;
+    KeyLogonSettings(ssh);
+    ssh.SetHostKeyPolicy(policy);
+    EXPECT_THROW(ssh.OpenTunnel(), std::runtime_error);
+    EXPECT_TRUE(policy->Asked.empty());
+    ASSERT_EQ(policy->Warnings.size(), 1u);
+    EXPECT_NE(policy->Warnings[0].find(stored), std::string::npos) << policy->Warnings[0];
+
+    WriteFileBytes(KnownHostsFileName(), damaged);
+    FSsh->TrustHostKey();
+    ssh.OpenTunnel();
+    EXPECT_TRUE(ssh.IsActive());
+    EXPECT_TRUE(policy->Asked.empty());
 }
 
 struct TFailureCase {
