@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <stdexcept>
 
 #include "platform/files.h"
@@ -29,12 +30,13 @@ std::string EncodeStoredValue(std::string_view value) {
     return needs_quotes ? "\"" + std::string(value) + "\"" : std::string(value);
 }
 
-// Creates the empty temporary file with the mode the saved file is to have
-// before any byte is written, so a secret is never readable by others, not
-// even for a moment.
-void CreateTemporary(const std::string& temporary, const std::string& target, bool owner_only) {
+// Writes the temporary file with the mode the saved file is to have set
+// before any byte goes in, so a secret is never readable by others, not even
+// for a moment.
+void WriteTemporary(const std::string& temporary, const std::string& target, bool owner_only,
+                    std::string_view bytes) {
     ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
                           owner_only ? 0600 : 0666);
     if (fd < 0) {
         throw std::runtime_error("Cannot write file \"" + temporary + "\"");
@@ -45,7 +47,20 @@ void CreateTemporary(const std::string& temporary, const std::string& target, bo
     } else if (::stat(target.c_str(), &info) == 0) {
         ::fchmod(fd, info.st_mode & 07777);
     }
-    ::close(fd);
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            ::close(fd);
+            throw std::runtime_error("Cannot write file \"" + temporary + "\"");
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::close(fd) != 0) {
+        throw std::runtime_error("Cannot write file \"" + temporary + "\"");
+    }
 }
 
 }  // namespace
@@ -254,8 +269,7 @@ void TIniFile::UpdateFile() {
         return;
     }
     const std::string temporary = FFileName + ".tmp";
-    CreateTemporary(temporary, FFileName, FOwnerOnly);
-    WriteFileBytes(temporary, GetText());
+    WriteTemporary(temporary, FFileName, FOwnerOnly, GetText());
     MoveFileTo(temporary, FFileName);
     FModified = false;
 }
