@@ -74,11 +74,18 @@ struct TSSHForwarder::TForward {
         return moved;
     }
 
-    // Client to server, once the socket is readable.
-    void PumpFromClient(char* buffer) {
+    // Client to server, once the socket is readable. A database busy for
+    // longer than the session's timeout leaves a write short; the rest
+    // follows once it reads again, unless the tunnel is closing.
+    void PumpFromClient(char* buffer, const std::atomic<bool>& running) {
         const ssize_t count = ::recv(Socket, buffer, kChunkSize, 0);
         if (count > 0) {
-            Failed = ssh_channel_write(Channel, buffer, static_cast<std::uint32_t>(count)) != count;
+            for (ssize_t done = 0; done < count && !Failed;) {
+                const int written = ssh_channel_write(Channel, buffer + done,
+                                                      static_cast<std::uint32_t>(count - done));
+                Failed = written < 0 || ssh_channel_is_closed(Channel) || !running;
+                done += written > 0 ? written : 0;
+            }
         } else if (count == 0) {
             ssh_channel_send_eof(Channel);
             ClientDone = true;
@@ -108,6 +115,7 @@ TSSHForwarder::~TSSHForwarder() {
 }
 
 void TSSHForwarder::Stop() {
+    FRunning = false;
     if (FThread.joinable()) {
         const char wake = 1;
         [[maybe_unused]] const ssize_t written = ::write(FWakeWrite, &wake, 1);
@@ -119,7 +127,6 @@ void TSSHForwarder::Stop() {
             *fd = -1;
         }
     }
-    FRunning = false;
 }
 
 std::vector<std::string> TSSHForwarder::TakeFailures() {
@@ -183,7 +190,7 @@ void TSSHForwarder::Run() {
         }
         for (std::size_t index = 0; index < forwards.size(); ++index) {
             if (fds[index + 3].revents != 0 && !forwards[index].ClientDone) {
-                forwards[index].PumpFromClient(buffer.data());
+                forwards[index].PumpFromClient(buffer.data(), FRunning);
             }
         }
         if ((fds[1].revents & POLLIN) != 0) {
