@@ -19,7 +19,8 @@ std::string FirstLine(const std::string& text) {
 }
 
 bool IsPasswordArgument(const char* argument) {
-    for (const char* prefix : {"mssql_password=", "password="}) {
+    for (const char* prefix :
+         {"mssql_password=", "password=", "mssql_ssh_password=", "ssh_password="}) {
         if (strncasecmp(argument, prefix, std::strlen(prefix)) == 0) {
             return true;
         }

@@ -18,7 +18,8 @@ constexpr const char* kPasswordEnvironmentVariable = "TRIVANTA_MSSQL_PASSWORD";
 // Raises a usage error when the file cannot be read.
 void ResolvePassword(std::map<std::string, std::string>& params, std::istream& input);
 
-// Overwrites the value of every password argument in argv with '*'.
+// Overwrites the value of every password argument in argv, the SSH
+// password's too, with '*'.
 void HidePasswordArguments(int argc, char** argv);
 
 }  // namespace trivanta

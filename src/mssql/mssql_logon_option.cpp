@@ -131,6 +131,9 @@ std::vector<std::string> TMsSqlDBLogonOption::CmdLineNames() {
         names.emplace_back(key.long_param);
         names.emplace_back(key.short_param);
     }
+    for (std::string& name : TSSHConnectionOption::CmdLineNames()) {
+        names.push_back(std::move(name));
+    }
     return names;
 }
 

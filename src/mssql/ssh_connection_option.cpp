@@ -1,11 +1,23 @@
 #include "mssql/ssh_connection_option.h"
 
+#include <array>
+#include <utility>
+
 #include "mssql/password_crypt.h"
 #include "mssql/ssh_tunnel.h"
 #include "platform/strings.h"
 
 namespace trivanta {
 namespace {
+
+// Long and short command-line names of host, port, user, password and key.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kCmdLineNames = {{
+    {"mssql_ssh_host", "ssh_host"},
+    {"mssql_ssh_port", "ssh_port"},
+    {"mssql_ssh_user", "ssh_user"},
+    {"mssql_ssh_password", "ssh_password"},
+    {"mssql_ssh_key", "ssh_key"},
+}};
 
 int PortOrDefault(std::string_view text) {
     std::int64_t port = 0;
@@ -44,12 +56,24 @@ void TSSHConnectionOption::SaveValues(TOptionStore& store) const {
 // A password given on the command line is one the user chose to write down,
 // so a batch file made from this option keeps it too.
 void TSSHConnectionOption::ReadFromCmdLine(const TCmdLineParams& params) {
-    FHost = ReadCmdLineParam(params, "mssql_ssh_host", "ssh_host");
-    FPort = PortOrDefault(ReadCmdLineParam(params, "mssql_ssh_port", "ssh_port"));
-    FUserName = ReadCmdLineParam(params, "mssql_ssh_user", "ssh_user");
-    FPassword = ReadCmdLineParam(params, "mssql_ssh_password", "ssh_password");
+    const auto param = [&](std::size_t index) {
+        return ReadCmdLineParam(params, kCmdLineNames[index].first, kCmdLineNames[index].second);
+    };
+    FHost = param(0);
+    FPort = PortOrDefault(param(1));
+    FUserName = param(2);
+    FPassword = param(3);
     FSavePassword = !FPassword.empty();
-    FKeyFile = ReadCmdLineParam(params, "mssql_ssh_key", "ssh_key");
+    FKeyFile = param(4);
+}
+
+std::vector<std::string> TSSHConnectionOption::CmdLineNames() {
+    std::vector<std::string> names;
+    for (const auto& [long_name, short_name] : kCmdLineNames) {
+        names.emplace_back(long_name);
+        names.emplace_back(short_name);
+    }
+    return names;
 }
 
 std::string TSSHConnectionOption::GetCmdLineParams() const {

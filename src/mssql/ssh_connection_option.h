@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "mssql/option_store.h"
 
@@ -37,6 +38,7 @@ class TSSHConnectionOption {
     // mssql_ssh_host, mssql_ssh_port, mssql_ssh_user, mssql_ssh_password and
     // mssql_ssh_key, or their short forms without "mssql_".
     void ReadFromCmdLine(const TCmdLineParams& params);
+    static std::vector<std::string> CmdLineNames();
     std::string GetCmdLineParams() const;
 
     void ApplyTo(TSSHConnection& ssh) const;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <stdexcept>
 
@@ -151,15 +150,6 @@ void AddToKnownHosts(ssh_session session, const TSSHHostKey& key) {
 }
 
 }  // namespace
-
-bool TRefuseUnknownHostKeys::AcceptUnknownKey(const TSSHHostKey& key) {
-    std::cerr << UnknownHostKeyMessage(key) << std::endl;
-    return false;
-}
-
-void TRefuseUnknownHostKeys::WarnChangedKey(const std::string& warning) {
-    std::cerr << warning << std::endl;
-}
 
 std::string KnownHostsFileName() {
     return GetDataFolder() + "known_hosts";

@@ -32,13 +32,12 @@ class TSSHHostKeyPolicy {
 };
 
 // Command-line runs (sessions, scripts, cron jobs) have nobody to ask: an
-// unknown key is refused with a line on standard error that names the
-// fingerprint and the file to add the key to; a changed key's warning goes
-// there too.
+// unknown key is refused, and the failed logon's message, which the command
+// line writes to standard error and the log, names the fingerprint and the
+// file to add the key to.
 class TRefuseUnknownHostKeys : public TSSHHostKeyPolicy {
   public:
-    bool AcceptUnknownKey(const TSSHHostKey& key) override;
-    void WarnChangedKey(const std::string& warning) override;
+    bool AcceptUnknownKey(const TSSHHostKey& /*key*/) override { return false; }
 };
 
 // "known_hosts" in the program's data folder.

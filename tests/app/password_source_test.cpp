@@ -74,13 +74,17 @@ TEST(PasswordSources, PasswordsInArgvAreOverwritten) {
     std::string short_form = "Password=abc";
     std::string from_input = "mssql_password=-";
     std::string other = "mssql_server=secret";
+    std::string ssh = "mssql_ssh_password=tunnel";
+    std::string ssh_short = "ssh_password=tun";
     char* argv[] = {program.data(), long_form.data(), short_form.data(), from_input.data(),
-                    other.data()};
-    HidePasswordArguments(5, argv);
+                    other.data(),   ssh.data(),       ssh_short.data()};
+    HidePasswordArguments(7, argv);
     EXPECT_STREQ(argv[1], "mssql_password=******");
     EXPECT_STREQ(argv[2], "Password=***");
     EXPECT_STREQ(argv[3], "mssql_password=-");
     EXPECT_STREQ(argv[4], "mssql_server=secret");
+    EXPECT_STREQ(argv[5], "mssql_ssh_password=******");
+    EXPECT_STREQ(argv[6], "ssh_password=***");
 }
 
 }  // namespace
