@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,20 +54,11 @@ bool Accepts(int port) {
     return connected;
 }
 
-// A user with no shell and no home whose only use is a password logon to
-// the test server; made once, its password set on every run.
-bool MakePasswordUser() {
-    if (::geteuid() != 0) {
-        return false;
-    }
-    const std::string user = TSshTestServer::kPasswordUser;
-    if (getpwnam(user.c_str()) == nullptr) {
-        Run("useradd -M -d /nonexistent -s /usr/sbin/nologin " + user);
-    }
-    // Test programs running side by side may hold the password file's lock.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (Run("printf '%s:%s\\n' '" + user + "' '" + TSshTestServer::kPassword +
-                "' | chpasswd")) {
+// Tests running side by side may hold the lock on the user files for a
+// moment; the command is tried again then.
+bool RunWithRetries(const std::string& command) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (Run(command)) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -111,6 +103,9 @@ TSshTestServer::~TSshTestServer() {
         ::kill(FPid, SIGTERM);
         ::waitpid(FPid, nullptr, 0);
     }
+    if (!FPasswordUser.empty()) {
+        RunWithRetries("userdel " + FPasswordUser);
+    }
 }
 
 bool TSshTestServer::Prepare() {
@@ -125,8 +120,15 @@ bool TSshTestServer::Prepare() {
     }
     WriteFileBytes(File("authorized_keys"),
                    ReadFileBytes(KeyFile() + ".pub") + ReadFileBytes(LockedKeyFile() + ".pub"));
-    if (MakePasswordUser()) {
-        FPasswordUser = kPasswordUser;
+    // A user of this server alone, with no shell and no home, whose only use
+    // is a password logon; made by root only, and removed with the server.
+    static std::atomic<int> counter{0};
+    const std::string user =
+        "trvssh" + std::to_string(::getpid()) + "x" + std::to_string(counter++);
+    if (::geteuid() == 0 &&
+        RunWithRetries("useradd -M -d /nonexistent -s /usr/sbin/nologin " + user)) {
+        FPasswordUser = user;
+        RunWithRetries("printf '%s:%s\\n' '" + user + "' '" + kPassword + "' | chpasswd");
     }
     // Running as root, the server separates privileges into this folder.
     if (::geteuid() == 0) {

@@ -9,7 +9,6 @@ namespace trivanta::testing {
 
 class TSshTestServer {
   public:
-    static constexpr const char* kPasswordUser = "trivanta-tunnel";
     static constexpr const char* kPassword = "Tunnel;pass 1";
     static constexpr const char* kKeyPassphrase = "key phrase";
 
