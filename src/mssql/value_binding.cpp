@@ -11,21 +11,6 @@
 namespace trivanta {
 namespace {
 
-// "NumberLong(42)" and "(42)" carry the number in brackets.
-std::string_view InsideBrackets(std::string_view text) {
-    const auto open = text.find('(');
-    if (open == std::string_view::npos) {
-        return text;
-    }
-    const auto close = text.find(')', open + 1);
-    return text.substr(open + 1, close == std::string_view::npos ? close : close - open - 1);
-}
-
-bool IsNullNumberText(std::string_view text) {
-    return IsEmptyNumberText(text) || SameTextIgnoringCase(text, "na") ||
-           SameTextIgnoringCase(text, "nan");
-}
-
 double ParseDouble(std::string_view text) {
     double number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -105,56 +90,43 @@ void TValueBinder::Setup(TSqlCreator& creator, bool cut_long_text) {
     }
 }
 
+// The creator's plan converts; the binder only chooses how the stored value
+// travels, so a value is stored alike by a script and by a bound parameter.
 void TValueBinder::Convert(int column, std::string_view text, TParamValue& value) {
     value.Clear();
-    const std::string& field = FFieldNames.at(column);
-    if (IsNullText(text) || FCreator->IsNullIfValue(field, text)) {
-        return;
-    }
-    switch (Kind(column)) {
-        case TBindKind::Integer:
-        case TBindKind::LargeInt:
-        case TBindKind::Float:
-        case TBindKind::Decimal:
-            ConvertNumber(column, text, value);
+    const TStoredValue stored = FCreator->ConvertValue(column, text);
+    switch (stored.Kind) {
+        case TStoredValue::TKind::Null:
             return;
-        case TBindKind::Boolean:
-            if (const auto flag = ParseBooleanText(text)) {
-                value.SetBoolean(*flag);
+        case TStoredValue::TKind::Number:
+            BindNumber(column, stored.Text, value);
+            return;
+        case TStoredValue::TKind::Boolean:
+            value.SetBoolean(stored.Text == "1");
+            return;
+        case TStoredValue::TKind::Text:
+            if (Kind(column) == TBindKind::Text && FCutLongText) {
+                value.SetString(Utf8Left(stored.Text, kMaxShortTextChars));
+                return;
             }
-            return;
-        case TBindKind::Date: {
-            const std::string_view trimmed = TrimView(text);
-            if (!FCreator->IsEmptyDate(trimmed)) {
-                value.SetString(FCreator->ConvertDate(field, trimmed));
-            }
-            return;
-        }
-        case TBindKind::Text:
-            value.SetString(FCutLongText ? Utf8Left(text, kMaxShortTextChars) : std::string(text));
-            return;
-        default:
-            value.SetString(std::string(text));
+            break;
+        case TStoredValue::TKind::Date:
+            break;
     }
+    value.SetString(stored.Text);
 }
 
-void TValueBinder::ConvertNumber(int column, std::string_view text, TParamValue& value) {
-    const std::string_view trimmed = TrimView(text);
-    if (IsNullNumberText(trimmed)) {
-        return;
-    }
-    const std::string number =
-        FCreator->ParseNumber(column, InsideBrackets(trimmed), TNumberFormatParser::kTargetSql);
-    if (number.empty()) {
-        return;
-    }
-    const TBindKind kind = Kind(column);
-    if (kind == TBindKind::Decimal) {
-        value.SetString(number);
-    } else if (kind == TBindKind::Float) {
-        value.SetFloat(ParseDouble(number));
-    } else {
-        value.SetInteger(StrToInt64(number));
+void TValueBinder::BindNumber(int column, const std::string& number, TParamValue& value) const {
+    switch (Kind(column)) {
+        case TBindKind::Float:
+            value.SetFloat(ParseDouble(number));
+            return;
+        case TBindKind::Integer:
+        case TBindKind::LargeInt:
+            value.SetInteger(StrToInt64(number));
+            return;
+        default:
+            value.SetString(number);
     }
 }
 

@@ -35,7 +35,9 @@ class TValueBinder {
     void Convert(int column, std::string_view text, TParamValue& value);
 
   private:
-    void ConvertNumber(int column, std::string_view text, TParamValue& value);
+    // Exact numerics travel as their decimal text, so no digit is lost on
+    // the way through a double.
+    void BindNumber(int column, const std::string& number, TParamValue& value) const;
 
     TSqlCreator* FCreator = nullptr;
     bool FCutLongText = false;

@@ -57,15 +57,6 @@ bool Contains(const std::vector<std::string>& names, std::string_view name) {
     return IndexOfText(names, name) >= 0;
 }
 
-// "'&" is how scripts guard "&" from substitution; the value keeps "&".
-std::string WithoutQuotedAmpersand(std::string_view value) {
-    return ReplaceAll(value, "'&", "&");
-}
-
-std::string WithBlanksForLineBreaks(std::string_view value) {
-    return ReplaceAll(ReplaceAll(value, "\r", " "), "\n", " ");
-}
-
 // Whether the marker at [position, end) stands inside its whole expression,
 // after the text already taken.
 bool InsideExpr(std::string_view sql, std::size_t position, std::size_t end, std::size_t copied,
@@ -105,6 +96,7 @@ TSqlCreator::~TSqlCreator() = default;
 void TSqlCreator::SetTable(TDBTableStruct* table) {
     FTable = table;
     FDBHelper = CreateDBHelper(table->FDBType);
+    FPlan.Build(*table, {});
 }
 
 void TSqlCreator::SetSourceSample(const TSourceSample& rows) {
@@ -113,9 +105,7 @@ void TSqlCreator::SetSourceSample(const TSourceSample& rows) {
     for (const auto& [name, format] : FTable->FDateFormats) {
         FDateFields.push_back(name);
     }
-    if (!FColumnKinds.empty()) {
-        SettleColumnKinds();
-    }
+    SettlePlan();
 }
 
 void TSqlCreator::SetNumberFieldsByType(
@@ -132,29 +122,27 @@ void TSqlCreator::Prepare() {
     FTable->DateFormatParser().ClearCaches();
     BuildParamNames();
     ClassifyFields();
-    FNumberFormats.assign(FParamNames.size(), TNumberFormat::nfUndefined);
     BuildParamExprs();
-    SettleColumnKinds();
+    SettlePlan();
 }
 
-TSqlCreator::TColumnKind TSqlCreator::KindOf(int column) const {
+TValueKind TSqlCreator::KindOf(int column) const {
     const std::string& field = FTable->FFieldNames.at(column);
     if (IsDateField(field)) {
-        return TColumnKind::Date;
+        return TValueKind::Date;
     }
     if (GetFieldType(column) == TFieldType::ftBoolean) {
-        return TColumnKind::Boolean;
+        return TValueKind::Boolean;
     }
-    return IsNumberField(field) ? TColumnKind::Number : TColumnKind::Text;
+    return IsNumberField(field) ? TValueKind::Number : TValueKind::Text;
 }
 
-void TSqlCreator::SettleColumnKinds() {
-    FColumnKinds.clear();
-    FHasNullIf.clear();
+void TSqlCreator::SettlePlan() {
+    std::vector<TValueKind> kinds;
     for (std::size_t column = 0; column < FTable->FFieldNames.size(); ++column) {
-        FColumnKinds.push_back(KindOf(static_cast<int>(column)));
-        FHasNullIf.push_back(FTable->FNullIfValues.Contains(FTable->FFieldNames[column]));
+        kinds.push_back(KindOf(static_cast<int>(column)));
     }
+    FPlan.Build(*FTable, kinds);
 }
 
 void TSqlCreator::BuildParamNames() {
@@ -354,8 +342,7 @@ bool TSqlCreator::HasFieldOfDBType(std::string_view db_type) const {
 }
 
 bool TSqlCreator::IsNullIfValue(std::string_view field_name, std::string_view value) const {
-    const std::string* null_if = FTable->FNullIfValues.Find(field_name);
-    return null_if != nullptr && UpperAscii(value) == UpperAscii(*null_if);
+    return FPlan.IsNullIfValue(field_name, value);
 }
 
 bool TSqlCreator::IsEmptyDate(std::string_view value) const {
@@ -363,8 +350,7 @@ bool TSqlCreator::IsEmptyDate(std::string_view value) const {
 }
 
 std::string TSqlCreator::ConvertDate(std::string_view field_name, std::string_view value) const {
-    return FTable->DateFormatParser().ConvertDateText(value,
-                                                      FTable->FDateFormats.Value(field_name));
+    return FPlan.ConvertDate(field_name, value);
 }
 
 TDateTimeValue TSqlCreator::ParseDate(int column, std::string_view value) {
@@ -379,84 +365,35 @@ TDateTimeValue TSqlCreator::ParseDate(int column, std::string_view value) {
 }
 
 std::string TSqlCreator::ParseNumber(int column, std::string_view value, std::string_view target) {
-    TNumberFormat& format = FNumberFormats.at(column);
-    if (format == TNumberFormat::nfUndefined) {
-        format = FNumberParser.DetectFormat(value);
-        GlobalLog().Info("In TSqlCreator.ParseNumber, " + FTable->FFieldNames.at(column) + " => " +
-                         std::string(NumberFormatName(format)));
-    }
-    return FNumberParser.Normalize(value, format, target);
+    return FPlan.ParseNumber(column, value, target);
 }
 
 void TSqlCreator::ClearDateFormats() {
     FTable->FDateFormats.Clear();
 }
 
-// A date is escaped after its conversion, so the text the parser sees is
-// the value itself.
-TParamLiteral TSqlCreator::DateLiteral(std::string_view field, std::string value) const {
-    value = WithBlanksForLineBreaks(WithoutQuotedAmpersand(value));
-    const std::string lowered = LowerCase(TrimView(value));
-    if (IsEmptyDate(lowered)) {
-        return {"null", true};
+TStoredValue TSqlCreator::ConvertValue(int column, std::string_view value) {
+    if (FPlan.ColumnCount() != FTable->FFieldNames.size()) {
+        SettlePlan();
     }
-    const std::string keyword = FDBHelper->GetDateLiteralKeyword();
-    if (!keyword.empty() && lowered == keyword) {
-        return {lowered, true};
-    }
-    return {"'" + FDBHelper->EscapeString(ConvertDate(field, value)) + "'", false};
+    return FPlan.Convert(column, value);
 }
 
-TParamLiteral TSqlCreator::BooleanLiteral(std::string_view value) const {
-    const std::optional<bool> flag = ParseBooleanText(value);
-    if (!flag) {
-        return {"null", false};
-    }
-    return {*flag ? "1" : "0", false};
-}
-
-TParamLiteral TSqlCreator::NumberLiteral(int column, std::string value) {
-    value = WithBlanksForLineBreaks(WithoutQuotedAmpersand(value));
-    const std::string lowered = LowerCase(TrimView(value));
-    static constexpr std::string_view kNullNumbers[] = {"", "null", "n/a", "na", "nan", "-", "--"};
-    for (std::string_view null_number : kNullNumbers) {
-        if (lowered == null_number) {
-            return {"null", false};
-        }
-    }
-    // NumberLong(42) and the like carry the number in brackets.
-    if (const auto open = lowered.find('('); open != std::string::npos) {
-        const auto close = lowered.find(')', open + 1);
-        value = lowered.substr(open + 1,
-                               close == std::string::npos ? std::string::npos : close - open - 1);
-    }
-    return {ParseNumber(column, value, TNumberFormatParser::kTargetSql), false};
-}
-
-TParamLiteral TSqlCreator::GetParamLiteral(int column, std::string_view value) {
-    const auto index = static_cast<std::size_t>(column);
-    const bool settled = FColumnKinds.size() == FTable->FFieldNames.size();
-    const std::string& field = FTable->FFieldNames.at(index);
-    const bool null_if =
-        settled ? FHasNullIf[index] && IsNullIfValue(field, value) : IsNullIfValue(field, value);
-    const std::string v = null_if ? std::string("null") : std::string(value);
-    switch (settled ? FColumnKinds[index] : KindOf(column)) {
-        case TColumnKind::Date:
-            return DateLiteral(field, v);
-        case TColumnKind::Boolean:
-            return BooleanLiteral(v);
-        case TColumnKind::Number:
-            return NumberLiteral(column, v);
-        case TColumnKind::Text:
+// A null date stands for the whole conversion expression, so the server
+// never converts the word null.
+TParamLiteral TSqlCreator::LiteralOf(int column, const TStoredValue& value) const {
+    switch (value.Kind) {
+        case TStoredValue::TKind::Null:
+            return {"null", FPlan.Entry(column).Kind == TValueKind::Date};
+        case TStoredValue::TKind::Number:
+        case TStoredValue::TKind::Boolean:
+            return {value.Text, false};
+        case TStoredValue::TKind::Date:
+            return {"'" + FDBHelper->EscapeString(value.Text) + "'", false};
+        case TStoredValue::TKind::Text:
             break;
     }
-    if (v == "null") {
-        return {"null", false};
-    }
-    if (v.find("'&") == std::string::npos) {
-        return {FDBHelper->StringLiteral(v), false};
-    }
-    return {FDBHelper->StringLiteral(WithoutQuotedAmpersand(v)), false};
+    return {FDBHelper->StringLiteral(value.Text), false};
 }
 
 std::string TSqlCreator::SetParamValueInSql(std::string_view sql, int column,

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "values/column_plan.h"
 #include "values/db_helper.h"
 #include "values/number_format.h"
 #include "values/sql_template.h"
@@ -70,9 +71,16 @@ class TSqlCreator {
     std::string ParseNumber(int column, std::string_view value, std::string_view target);
     void ClearDateFormats();
 
-    // The literal that replaces column `column`'s parameter for `value`.
-    // Conversion failures raise; the caller fails the record.
-    TParamLiteral GetParamLiteral(int column, std::string_view value);
+    // The run's column plan, settled by Prepare.
+    const TColumnPlan& Plan() const { return FPlan; }
+    // The value column `column` stores for a source text, whichever writer
+    // stores it. Conversion failures raise; the caller fails the record.
+    TStoredValue ConvertValue(int column, std::string_view value);
+    // The literal of a stored value in a statement written out as text.
+    TParamLiteral LiteralOf(int column, const TStoredValue& value) const;
+    TParamLiteral GetParamLiteral(int column, std::string_view value) {
+        return LiteralOf(column, ConvertValue(column, value));
+    }
     // `sql` with column `column`'s markers replaced by the literal of value.
     // Markers inside literals written earlier are left alone.
     virtual std::string SetParamValueInSql(std::string_view sql, int column,
@@ -85,15 +93,11 @@ class TSqlCreator {
     // The position of the update key among the written columns, or raises.
     std::size_t UpdateKeyIndex() const;
     std::string ValuesList(const std::vector<std::string>& exprs) const;
-    TParamLiteral DateLiteral(std::string_view field, std::string value) const;
-    TParamLiteral NumberLiteral(int column, std::string value);
-    TParamLiteral BooleanLiteral(std::string_view value) const;
     // Splits a parameter expression around its marker.
     void SplitExpr(int column, std::string& prefix, std::string& suffix) const;
-    // How each column's values become literals, settled once per run.
-    enum class TColumnKind { Text, Date, Boolean, Number };
-    TColumnKind KindOf(int column) const;
-    void SettleColumnKinds();
+    TValueKind KindOf(int column) const;
+    // Settles how each column's values are converted, once per run.
+    void SettlePlan();
 
     bool FHasBinaryLob = false;
     std::vector<std::string> FParamNames;
@@ -102,13 +106,10 @@ class TSqlCreator {
     std::vector<std::string> FNumberFields;
     std::vector<std::string> FLobFields;
     std::vector<std::string> FParamExprs;
-    TNumberFormatParser FNumberParser;
-    std::vector<TNumberFormat> FNumberFormats;
     std::vector<std::string> FNumberFieldsByType;
     TDBTableStruct* FTable = nullptr;
     std::unique_ptr<TDBHelper> FDBHelper;
-    std::vector<TColumnKind> FColumnKinds;
-    std::vector<bool> FHasNullIf;
+    TColumnPlan FPlan;
 };
 
 // The parameter names of columns: letters, digits and "_" only, "p_" in

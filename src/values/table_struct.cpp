@@ -7,6 +7,7 @@
 #include "platform/text_encoding.h"
 #include "values/number_format.h"
 #include "values/value_text.h"
+#include "values/xsd_values.h"
 
 namespace trivanta {
 namespace {
@@ -71,7 +72,14 @@ void TTableStruct::Reset() {
     FSchema.clear();
     FTableName.clear();
     FUpdateKey.clear();
+    FColumnFacts.clear();
     FLoadType = "Replace";
+}
+
+bool TTableStruct::HasTypedFacts(std::string_view name) const {
+    const auto facts = FColumnFacts.find(std::string(name));
+    return facts != FColumnFacts.end() && !facts->second.Joined &&
+           XsdFamilyOf(facts->second.Datatype) != TXsdFamily::None;
 }
 
 void TTableStruct::SetDBType(std::string_view kind) {
@@ -166,6 +174,9 @@ void TTableStruct::ReadSourceSampleForToFile(const TSourceSample& sample) {
             FDateFormatParser->ColumnFitsFormat(sample, column,
                                                 FDateFormatParser->GetCanonicalFormat(own))) {
             FDateFormats.Set(name, own);
+            continue;
+        }
+        if (HasTypedFacts(name)) {
             continue;
         }
         const std::string format = FDateFormatParser->DetectColumnFormatOrNone(sample, column);

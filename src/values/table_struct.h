@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/name_value_list.h"
+#include "values/column_plan.h"
 #include "values/date_parser.h"
 #include "values/field_types.h"
 
@@ -54,6 +55,9 @@ class TTableStruct {
     void ReadSourceSampleForFieldTypes(const TSourceSample& sample);
 
     TDateFormatParser& DateFormatParser() { return *FDateFormatParser; }
+    // Whether the whole source gave the column an XSD datatype, which then
+    // decides its type and conversion instead of the sample.
+    bool HasTypedFacts(std::string_view name) const;
 
     std::string FDBType;
     TNameValueList FDateFormats;
@@ -67,6 +71,8 @@ class TTableStruct {
     std::string FTableName;
     std::string FLoadType = "Replace";
     std::string FUpdateKey;
+    // What the whole source knows of each column (RDF sources), by name.
+    std::map<std::string, TColumnFacts, TNoCaseLess> FColumnFacts;
 
   protected:
     // The sample position of the column at `position` in FFieldNames; raises

@@ -219,8 +219,11 @@ INSTANTIATE_TEST_SUITE_P(
         TLiteralCase{"NumberNA", 0, "N/A", "convert(int,null)"},
         TLiteralCase{"NumberNan", 0, "nan", "convert(int,null)"},
         TLiteralCase{"TextWithQuote", 1, "O'Brien", "N'O''Brien'"},
-        TLiteralCase{"TextQuotedAmpersand", 1, "Tom'&Jerry", "N'Tom&Jerry'"},
-        TLiteralCase{"TextNull", 1, "null", "null"}, TLiteralCase{"TextEmpty", 1, "", "N''"},
+        // The database writer stores the value as it stands; so does the script.
+        TLiteralCase{"TextKeepsQuotedAmpersand", 1, "Tom'&Jerry", "N'Tom''&Jerry'"},
+        TLiteralCase{"TextNull", 1, "null", "null"},
+        TLiteralCase{"TextBracketedNull", 1, "(null)", "null"},
+        TLiteralCase{"TextEmpty", 1, "", "N''"},
         TLiteralCase{"TextUnicode", 1, "Ελλάδα 日本", "N'Ελλάδα 日本'"},
         TLiteralCase{"TextLooksLikeMarker", 1, ":p_Born_0", "N':p_Born_0'"},
         TLiteralCase{"DateSentinelIsNull", 2, "1900-01-01", "null"},
