@@ -176,6 +176,10 @@ std::string TUniDBWriter::GetDestDesc() {
                                    : "To Table: " + FSqlCreator->GetQualifiedTableName();
 }
 
+void TUniDBWriter::InitBySourceTableStruct(TTableStruct& source) {
+    Table().TakeColumnFacts(source);
+}
+
 bool TUniDBWriter::NeedReadSourceSample() {
     return FTableStruct != nullptr && FTableStruct->HasAutoDetectFormats();
 }

@@ -59,7 +59,9 @@ class TUniDBWriter : public TDBWriter {
     int GetBatchErrorCount() override;
     void FlushBatch() override;
     std::string GetDestDesc() override;
-    bool NeedInitBySourceTableStruct() override { return false; }
+    // The source's datatypes reach the column plan.
+    bool NeedInitBySourceTableStruct() override { return true; }
+    void InitBySourceTableStruct(TTableStruct& source) override;
     bool NeedReadSourceSample() override;
     void ReadSourceSample(const TSampleRows& rows) override;
 

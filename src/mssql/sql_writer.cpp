@@ -71,6 +71,7 @@ void TSqlWriter::InitBySourceTableStruct(TTableStruct& source) {
         SetFieldNames(FTable->FFieldNames);
     }
     MapSourceColumns(*FTable, source.FFieldNames);
+    FTable->TakeColumnFacts(source);
     FCreator.SetNumberFieldsByType(source.FFieldTypes);
 }
 
@@ -87,12 +88,20 @@ void TSqlWriter::DescribeFromSource(const TSampleRows& rows) {
         const TFieldType sampled = typed.GetFieldType(name);
         const std::string stored = Trim(FTable->FFieldDBTypes.Value(name));
         // A session that stored the column's type describes an existing table.
-        const TFieldType declared = FieldTypeOfDeclaredType(stored);
-        FTable->SetFieldType(name, declared == TFieldType::ftUnknown ? sampled : declared);
-        if (stored.empty()) {
-            FTable->FFieldDBTypes.Set(name, type_map.GetColumnType(sampled));
-            FCreateTable = true;
+        if (!stored.empty()) {
+            const TFieldType declared = FieldTypeOfDeclaredType(stored);
+            FTable->SetFieldType(name, declared == TFieldType::ftUnknown ? sampled : declared);
+            continue;
         }
+        // What the whole source says of a column outweighs its first rows.
+        const auto facts = FTable->FColumnFacts.find(name);
+        const std::string planned = facts == FTable->FColumnFacts.end()
+                                        ? std::string()
+                                        : SqlTypeOfFacts(facts->second, sampled);
+        FTable->SetFieldType(name, planned.empty() ? sampled : FieldTypeOfDeclaredType(planned));
+        FTable->FFieldDBTypes.Set(name,
+                                  planned.empty() ? type_map.GetColumnType(sampled) : planned);
+        FCreateTable = true;
     }
 }
 

@@ -70,6 +70,9 @@ class TRdfReader : public TFileReader {
     // Raises "No RDF statements in file: " when the file gave none.
     void CheckSourceHasData() override;
 
+    // The loaded file of the last open; null before the first.
+    TRdfFileStruct* FileStruct() const { return FFileStruct.get(); }
+
     std::string DataMode;
     std::string ClassType;
 

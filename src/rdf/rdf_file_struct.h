@@ -64,6 +64,8 @@ class TRdfFileStruct {
     const std::vector<std::string>& ColumnNames() const { return FColumnNames; }
     const std::vector<std::string>& DisplayNames() const { return FDisplayNames; }
     const TPreviewRows& PreviewRows() const { return FPreviewRows; }
+    // (predicate, datatype) of each Relational column after the subject.
+    const auto& RelationalColumns() const { return FRelationalStrategy.Columns(); }
     TTripleTable& Triples() { return FTriples; }
     TRdfLoader* Loader() { return FLoader.get(); }
 

@@ -1,14 +1,17 @@
 #include "rdf/rdf_source_options.h"
 
 #include <atomic>
+#include <limits>
 
 #include "convert/option_values.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/log.h"
 #include "platform/strings.h"
+#include "rdf/column_datatypes.h"
 #include "rdf/data_modes.h"
 #include "rdf/file_downloader.h"
+#include "rdf/rdf_file_struct.h"
 #include "rdf/rdf_text.h"
 #include "values/table_struct.h"
 
@@ -170,6 +173,38 @@ void TRdfSourceOptions::SetClassType(const std::string& class_type) {
     FClassType = class_type;
     if (IsRelational() && !FClassType.empty()) {
         FDefaultTableName = LocalName(FClassType);
+    }
+}
+
+void TRdfSourceOptions::InitTableStruct() {
+    TFileSourceOptions::InitTableStruct();
+    ReadColumnFacts();
+}
+
+void TRdfSourceOptions::RefreshTableStruct() {
+    TFileSourceOptions::RefreshTableStruct();
+    ReadColumnFacts();
+}
+
+// A file read in chunks is never whole at once: its columns are not
+// counted, so their text columns are taken as unbounded.
+void TRdfSourceOptions::ReadColumnFacts() {
+    TRdfFileStruct* file = FReader->FileStruct();
+    if (file == nullptr) {
+        return;
+    }
+    const auto facts = trivanta::ReadColumnFacts(*file);
+    std::vector<std::string> names = FTableStruct->FFieldNames;
+    for (std::size_t column = 0; column < names.size() && column < SelectedIndexes.size();
+         ++column) {
+        const auto position = static_cast<std::size_t>(StrToInt(SelectedIndexes[column]));
+        if (!facts) {
+            TColumnFacts unknown;
+            unknown.MaxLength = std::numeric_limits<std::int64_t>::max();
+            FTableStruct->FColumnFacts[names[column]] = unknown;
+        } else if (position < facts->size()) {
+            FTableStruct->FColumnFacts[names[column]] = (*facts)[position];
+        }
     }
 }
 

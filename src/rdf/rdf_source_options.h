@@ -65,6 +65,10 @@ class TRdfSourceOptions : public TFileSourceOptions {
     std::string GetSourceName() override;
 
     void InitDataReader() override;
+    // The source columns also learn their datatypes and value statistics
+    // from the whole file.
+    void InitTableStruct() override;
+    void RefreshTableStruct() override;
     // In Relational mode a class names the default destination table.
     void SetClassType(const std::string& class_type);
     const std::string& GetClassType() const { return FClassType; }
@@ -77,6 +81,7 @@ class TRdfSourceOptions : public TFileSourceOptions {
 
   private:
     bool IsRelational() const;
+    void ReadColumnFacts();
 
     std::string FClassType;
     std::unique_ptr<TRdfReader> FReader;

@@ -76,6 +76,17 @@ void TTableStruct::Reset() {
     FLoadType = "Replace";
 }
 
+void TTableStruct::TakeColumnFacts(const TTableStruct& source) {
+    FColumnFacts.clear();
+    for (std::size_t column = 0; column < FFieldNames.size() && column < source.FFieldNames.size();
+         ++column) {
+        const auto facts = source.FColumnFacts.find(source.FFieldNames[column]);
+        if (facts != source.FColumnFacts.end()) {
+            FColumnFacts[FFieldNames[column]] = facts->second;
+        }
+    }
+}
+
 bool TTableStruct::HasTypedFacts(std::string_view name) const {
     const auto facts = FColumnFacts.find(std::string(name));
     return facts != FColumnFacts.end() && !facts->second.Joined &&

@@ -1,0 +1,115 @@
+#include "rdf/column_datatypes.h"
+
+#include <map>
+#include <string>
+
+#include "rdf/data_modes.h"
+#include "rdf/rdf_file_struct.h"
+
+namespace trivanta {
+namespace {
+
+// Six aggregates over the value expression `value` of the rows at hand:
+// count, longest length (SQLite counts characters of text), most digits
+// before and after the point of the number-like values, and the integer
+// range.
+std::string StatsOf(const std::string& value) {
+    const std::string trimmed = "trim(" + value + ")";
+    const std::string number_like = trimmed + " not glob '*[^0-9+.-]*'";
+    const std::string point = "instr(" + trimmed + ",'.')";
+    const std::string whole = "case when " + point + ">0 then substr(" + trimmed + ",1," + point +
+                              "-1) else " + trimmed + " end";
+    const std::string fraction = "case when " + point + ">0 then rtrim(substr(" + trimmed + "," +
+                                 point + "+1),'0') else '' end";
+    return "count(nullif(" + value + ",'')),max(length(" + value + ")),max(case when " +
+           number_like + " then length(ltrim(" + whole + ",'+-0')) end),max(case when " +
+           number_like + " then length(" + fraction + ") end),min(case when " + number_like +
+           " then cast(" + trimmed + " as integer) end),max(case when " + number_like +
+           " then cast(" + trimmed + " as integer) end)";
+}
+
+constexpr int kStatsCount = 6;
+
+void ReadStats(const TSqlStatement& statement, int first, TColumnFacts& facts) {
+    const auto number = [&](int index) {
+        const std::string_view text = statement.ColumnText(first + index);
+        return text.empty() ? std::int64_t{0} : std::stoll(std::string(text));
+    };
+    facts.Values = number(0);
+    facts.MaxLength = number(1);
+    facts.WholeDigits = static_cast<int>(number(2));
+    facts.Scale = static_cast<int>(number(3));
+    facts.MinInteger = number(4);
+    facts.MaxInteger = number(5);
+}
+
+// S-P-O: every column over every statement; the object column keeps a
+// datatype only when all objects share it.
+std::vector<TColumnFacts> ReadSpoFacts(TRdfFileStruct& file) {
+    const std::vector<std::string>& columns = file.ColumnNames();
+    std::string sql = "select count(distinct object_datatype),min(object_datatype)";
+    for (const std::string& column : columns) {
+        sql += "," + StatsOf(column);
+    }
+    TSqlStatement statement(file.Triples().Database(), sql + " from t_spo");
+    std::vector<TColumnFacts> facts(columns.size());
+    if (!statement.Step()) {
+        return facts;
+    }
+    const bool one_datatype = statement.ColumnText(0) == "1";
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        ReadStats(statement, 2 + static_cast<int>(column) * kStatsCount, facts[column]);
+        if (columns[column] == "object" && one_datatype) {
+            facts[column].Datatype = std::string(statement.ColumnText(1));
+        }
+    }
+    return facts;
+}
+
+// Relational: one grouped pass gives every predicate column its statistics,
+// a second finds the columns whose rows join several values and how long the
+// joined text gets. Subjects outside the class only widen the range.
+std::vector<TColumnFacts> ReadRelationalFacts(TRdfFileStruct& file) {
+    TSqliteDatabase& database = file.Triples().Database();
+    std::vector<TColumnFacts> facts(1);
+    TSqlStatement subjects(database, "select " + StatsOf("subject") + " from t_spo");
+    if (subjects.Step()) {
+        ReadStats(subjects, 0, facts[0]);
+    }
+    std::map<std::pair<std::string, std::string>, TColumnFacts> by_column;
+    TSqlStatement stats(database, "select predicate,object_datatype," + StatsOf("object") +
+                                      " from t_spo group by predicate,object_datatype");
+    while (stats.Step()) {
+        TColumnFacts& entry =
+            by_column[{std::string(stats.ColumnText(0)), std::string(stats.ColumnText(1))}];
+        ReadStats(stats, 2, entry);
+        entry.Datatype = std::string(stats.ColumnText(1));
+    }
+    TSqlStatement joined(database,
+                         "select predicate,object_datatype,max(total) from (select predicate,"
+                         "object_datatype,sum(length(object))+count(1)-1 as total from t_spo "
+                         "group by subject,graph_name,predicate,object_datatype having count(1)>1)"
+                         " group by predicate,object_datatype");
+    while (joined.Step()) {
+        TColumnFacts& entry =
+            by_column[{std::string(joined.ColumnText(0)), std::string(joined.ColumnText(1))}];
+        entry.Joined = true;
+        entry.MaxLength =
+            std::max<std::int64_t>(entry.MaxLength, std::stoll(std::string(joined.ColumnText(2))));
+    }
+    for (const auto& [predicate, datatype] : file.RelationalColumns()) {
+        facts.push_back(by_column[{predicate, datatype}]);
+    }
+    return facts;
+}
+
+}  // namespace
+
+std::optional<std::vector<TColumnFacts>> ReadColumnFacts(TRdfFileStruct& file) {
+    if (file.IsChunked()) {
+        return std::nullopt;
+    }
+    return file.DataMode() == kDataModeRelational ? ReadRelationalFacts(file) : ReadSpoFacts(file);
+}
+
+}  // namespace trivanta
