@@ -4,6 +4,8 @@
 #include "mssql/db_object_factory.h"
 #include "mssql/db_query.h"
 #include "mssql/db_writer.h"
+#include "mssql/sql_executor.h"
+#include "mssql/sql_writer.h"
 #include "platform/files.h"
 
 namespace trivanta::testing {
@@ -56,13 +58,30 @@ TWriterRun WriterFixture::Run(const TRows& rows, const std::function<void(THookR
         FMakeWriter ? FMakeWriter() : CreateDBWriterFor(FConnection);
     static_cast<TUniDBWriter&>(*writer).SetConnection(&FConnection);
     writer->SetTableStruct(FTable.get());
+    TWriterRun run = RunLoop(rows, *writer, setup);
+    run.ExecutorKey = static_cast<TUniDBWriter&>(*writer).ExecutorKey();
+    return run;
+}
+
+TWriterRun WriterFixture::RunScript(const TRows& rows) {
+    TSqlWriter writer;
+    writer.SetFileName(FDir.File("rows.sql"));
+    writer.SetEncoding("UTF-8");
+    writer.SetTableStruct(*FTable);
+    TWriterRun run = RunLoop(rows, writer, {});
+    TUniSqlExecutor(&FConnection).Execute(ReadFileBytes(FDir.File("rows.sql")));
+    return run;
+}
+
+TWriterRun WriterFixture::RunLoop(const TRows& rows, TDataWriter& writer,
+                                  const std::function<void(THookReader&)>& setup) {
     THookReader reader(FTable->FFieldNames, rows);
     reader.BadFileName = FDir.File("rows_bad.txt");
     DeleteFileIfExists(reader.BadFileName);
     if (setup) {
         setup(reader);
     }
-    TTestItem item(reader, *writer);
+    TTestItem item(reader, writer);
     TGridDataConverter converter;
     converter.SetConvertItem(&item);
     TWriterRun run;
@@ -77,7 +96,6 @@ TWriterRun WriterFixture::Run(const TRows& rows, const std::function<void(THookR
     }
     run.ProcessedRows = converter.Status().ProcessedRows;
     run.ErrorRows = converter.Status().ErrorRows;
-    run.ExecutorKey = static_cast<TUniDBWriter&>(*writer).ExecutorKey();
     if (FileExists(reader.BadFileName)) {
         run.BadFile = ReadFileBytes(reader.BadFileName);
     }

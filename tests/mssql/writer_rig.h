@@ -60,6 +60,9 @@ class WriterFixture : public DatabaseFixture {
                              const std::string& update_key = {});
     // Runs the record loop over `rows` (one value per described column).
     TWriterRun Run(const TRows& rows, const std::function<void(THookReader&)>& setup = {});
+    // The same rows through the script writer, then the script run on the
+    // server.
+    TWriterRun RunScript(const TRows& rows);
 
     TRows Rows(const std::string& sql, TDBConnection* on = nullptr);
     std::int64_t Count(const std::string& sql);
@@ -70,6 +73,10 @@ class WriterFixture : public DatabaseFixture {
     std::unique_ptr<TDBDictionary> FDictionary;
     std::unique_ptr<TTableDictionary> FTableDictionary;
     std::unique_ptr<TDBTableStruct> FTable;
+
+  private:
+    TWriterRun RunLoop(const TRows& rows, TDataWriter& writer,
+                       const std::function<void(THookReader&)>& setup);
 };
 
 // Rows "1".."count" in the first column and the given texts after it.

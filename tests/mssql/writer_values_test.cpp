@@ -107,5 +107,127 @@ INSTANTIATE_TEST_SUITE_P(Executors, WriterValues,
                                     std::get<1>(info.param);
                          });
 
+// Literals whose datatype the source knew: the column plan reads them
+// strictly, whichever writer stores them.
+struct TTypedColumn {
+    const char* name;
+    const char* declared;
+    const char* datatype;
+};
+
+const TTypedColumn kTypedColumns[] = {
+    {"n", "int", "integer"},
+    {"d", "date", "date"},
+    {"ts", "datetime2", "dateTime"},
+    {"tf", "bit", "boolean"},
+    {"amount", "decimal(10,3)", "decimal"},
+    {"ratio", "float", "double"},
+    {"t", "time", "time"},
+};
+
+const TValueCase kTypedCases[] = {
+    {"TypedInteger", "n", "+42", "42"},
+    {"TypedIntegerInvalidFails", "n", "4x", "FAILS"},
+    {"TypedIntegerEmptyIsNull", "n", "", "NULL"},
+    {"TypedDate", "d", "2021-03-05Z", "2021-03-05"},
+    {"TypedDateInvalidFails", "d", "2021-02-30", "FAILS"},
+    {"TypedDateSentinelIsADate", "d", "1900-01-01", "1900-01-01"},
+    {"TypedDateTimeNormalisedToUtc", "ts", "2021-03-05T01:20:30+02:00",
+     "2021-03-04 23:20:30.0000000"},
+    {"TypedBoolean", "tf", "true", "1"},
+    {"TypedBooleanWordFails", "tf", "yes", "FAILS"},
+    {"TypedDecimal", "amount", "-12.5", "-12.500"},
+    {"TypedDouble", "ratio", "1.5E3", "1500"},
+    {"TypedDoubleInfinityFails", "ratio", "INF", "FAILS"},
+    {"TypedTime", "t", "10:20:30.5", "10:20:30.5000000"},
+};
+
+// The script writer and the database writer store every value alike: the
+// same rows go through both into twin tables, which must hold the same.
+class ScriptAndDatabase : public WriterValues {
+  protected:
+    std::string Columns() const {
+        std::string columns =
+            "id int primary key, big bigint, dec decimal(38,10), cash money, flag bit, "
+            "born date, qty int, txt nvarchar(100)";
+        for (const TTypedColumn& column : kTypedColumns) {
+            columns += std::string(", ") + column.name + " " + column.declared;
+        }
+        return columns;
+    }
+
+    // One row per case, the case's column set and every other one null.
+    std::vector<const TValueCase*> Cases() const {
+        std::vector<const TValueCase*> cases;
+        for (const TValueCase& c : kValueCases) {
+            if (!c.beyond_double || Backend() != TBackend::Standin) {
+                cases.push_back(&c);
+            }
+        }
+        for (const TValueCase& c : kTypedCases) {
+            cases.push_back(&c);
+        }
+        return cases;
+    }
+
+    TRows SourceRows() const {
+        TRows rows;
+        for (const TValueCase* c : Cases()) {
+            TRows::value_type row = {std::to_string(rows.size() + 1)};
+            for (std::size_t column = 1; column < FTable->FFieldNames.size(); ++column) {
+                row.push_back(FTable->FFieldNames[column] == c->column ? c->value : "null");
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    TWriterRun Write(const std::string& table, bool script) {
+        Recreate(table, Columns());
+        Describe(table, std::get<1>(GetParam()), "id");
+        for (const TTypedColumn& column : kTypedColumns) {
+            FTable->FColumnFacts[column.name].Datatype =
+                std::string("http://www.w3.org/2001/XMLSchema#") + column.datatype;
+        }
+        return script ? RunScript(SourceRows()) : Run(SourceRows());
+    }
+};
+
+TEST_P(ScriptAndDatabase, StoreEveryValueAlike) {
+    const TWriterRun database = Write("t_by_db", false);
+    const TWriterRun script = Write("t_by_script", true);
+    EXPECT_FALSE(database.ItemFailed) << database.Failure;
+    EXPECT_FALSE(script.ItemFailed) << script.Failure;
+    EXPECT_EQ(script.ErrorRows, database.ErrorRows);
+    const TRows stored = Rows("select * from t_by_db order by id");
+    EXPECT_EQ(Rows("select * from t_by_script order by id"), stored);
+    const std::vector<const TValueCase*> cases = Cases();
+    int failing = 0;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const TValueCase& c = *cases[index];
+        SCOPED_TRACE(c.name);
+        const TRows value = Rows(std::string("select ") + c.column +
+                                 " from t_by_db where id = " + std::to_string(index + 1));
+        if (std::string(c.stored) == "FAILS") {
+            ++failing;
+            EXPECT_TRUE(value.empty());
+        } else {
+            EXPECT_EQ(value, TRows{{c.stored}});
+        }
+    }
+    EXPECT_EQ(database.ErrorRows, failing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Executors, ScriptAndDatabase,
+                         ::testing::Combine(::testing::Values(TBackend::Standin,
+                                                              TBackend::RealServer),
+                                            ::testing::Values("Append", "Upsert")),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == TBackend::Standin
+                                                    ? "Standin"
+                                                    : "RealServer") +
+                                    std::get<1>(info.param);
+                         });
+
 }  // namespace
 }  // namespace trivanta
