@@ -24,6 +24,11 @@ std::string IntegerSqlType(const TColumnFacts& facts) {
     if (facts.WholeDigits <= 18) {
         return FitsInt(facts.MinInteger) && FitsInt(facts.MaxInteger) ? "int" : "bigint";
     }
+    // Counting digits cannot tell the widest longs from larger numbers; the
+    // datatype can.
+    if (facts.WholeDigits == 19 && facts.Datatype == std::string(kXsdNamespace) + "long") {
+        return "bigint";
+    }
     if (facts.WholeDigits <= kMaxDecimalDigits) {
         return "decimal(" + std::to_string(facts.WholeDigits) + ",0)";
     }

@@ -52,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ftInteger, "int"},
         TTypeCase{"IntegersBeyondInt", Facts("int", 10, 10, 0, 0, 2147483648LL), ftInteger,
                   "bigint"},
+        TTypeCase{"WidestLongs", Facts("long", 20, 19), ftString, "bigint"},
         TTypeCase{"IntegersBeyondBigint", Facts("integer", 30, 30), ftString, "decimal(30,0)"},
         TTypeCase{"IntegersBeyondDecimal", Facts("integer", 40, 40), ftString, "nvarchar(40)"},
         TTypeCase{"Decimal", Facts("decimal", 9, 5, 3), ftFloat, "decimal(8,3)"},

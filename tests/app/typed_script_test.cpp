@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/program_classes.h"
+#include "app/rdf_to_db_factory.h"
+#include "convert/convert_session.h"
+#include "convert/outputers.h"
+#include "convert/session_executor.h"
+#include "mssql/db_query.h"
+#include "mssql/sql_executor.h"
+#include "platform/files.h"
+#include "platform/strings.h"
+#include "support/test_support.h"
+#include "test_database.h"
+
+// Scripts from typed RDF, written without a database: the script creates
+// its table from the whole file's datatypes and widths, and runs on the
+// server without a failure.
+namespace trivanta {
+namespace {
+
+struct TScriptRun {
+    std::string Script;
+    std::int64_t Rows = 0;
+    std::int64_t ErrorRows = 0;
+};
+
+class TypedScript : public testing::DatabaseTest {
+  protected:
+    // Converts an RDF file through a session into a script (offline).
+    TScriptRun Convert(const std::string& source, const std::string& mode,
+                       const std::string& table) {
+        const std::string script = FDir.File(table + ".sql");
+        const std::string session =
+            FDir.Write(table + ".rif",
+                       "[Load]\nConvertType=RdfToTable\nSourceType=Rdf\nDestType=Table\n"
+                       "SourceFile=" +
+                           source + "\nRdfDataMode=" + mode +
+                           "\nRdfClassType=http://example.org/xsd/Sample\nDestTable=" + table +
+                           "\nLoadType=0\nSaveTo=SQL File\nSaveToSqlFile=" + script +
+                           "\nSqlToSqlEncoding=UTF-8\nErrorsToAllow=100\n");
+        RegisterProgramClasses();
+        TRdfToDBSessionObjectFactory factory;
+        auto loaded = factory.CreateSessionFromFile(session);
+        TLogConvertOutputer outputer;
+        TConvertSessionExecutor executor;
+        executor.SetSession(loaded.get());
+        executor.SetOutputer(&outputer);
+        EXPECT_TRUE(executor.Execute());
+        return {ReadFileBytes(script), executor.TotalRecords(),
+                executor.Converter().Status().ErrorRows};
+    }
+
+    // Runs a script on the server; any failing statement raises.
+    void Load(const std::string& table, const std::string& script) {
+        DropTableIfExists(table);
+        TUniSqlExecutor(&FConnection).Execute(script);
+    }
+
+    std::string Count(const std::string& table) {
+        TDBQuery query(&FConnection);
+        query.SetSql("select count(*) from " + table);
+        query.Open();
+        return query.Fields().at(0).AsString();
+    }
+
+    testing::TTempDir FDir;
+};
+
+std::string Statements(int short_rows, const std::string& long_value) {
+    std::string text;
+    for (int row = 1; row <= short_rows + 1; ++row) {
+        const std::string subject = "<http://example.org/xsd/s" + std::to_string(row) + "> ";
+        text += subject +
+                "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type> "
+                "<http://example.org/xsd/Sample> .\n";
+        text += subject + "<http://example.org/xsd/note> \"" +
+                (row <= short_rows ? std::string("short") : long_value) + "\" .\n";
+    }
+    return text;
+}
+
+// Seen after 30 and after 5,000 short rows: a long value later in the file
+// no longer outgrows the column the first rows suggested.
+TEST_P(TypedScript, ALongValueAfterManyShortOnesFitsTheCreatedTable) {
+    const std::string long_value = std::string(299, 'x') + "\\u00E9";
+    for (const int short_rows : {30, 5000}) {
+        for (const char* mode : {"S-P-O", "Relational"}) {
+            SCOPED_TRACE(std::to_string(short_rows) + " " + mode);
+            const std::string table = std::string("long_") + (mode[0] == 'S' ? "spo" : "rel");
+            const TScriptRun run =
+                Convert(FDir.Write("long.nt", Statements(short_rows, long_value)), mode, table);
+            EXPECT_EQ(run.ErrorRows, 0);
+            EXPECT_NO_THROW(Load(table, run.Script));
+            EXPECT_EQ(Count(table), std::to_string(run.Rows));
+        }
+    }
+}
+
+// Every XSD datatype of RDF 1.1 and a few literals that do not fit theirs,
+// in both data modes: the scripts match the ones beside the file, and load
+// whole. A literal that does not fit its datatype refuses its Relational
+// row; S-P-O objects of many datatypes are text and keep every literal.
+TEST_P(TypedScript, EveryXsdDatatypeLoadsWhole) {
+    const std::string data = testing::SourceDir() + "/tests/data/xsd_all";
+    for (const auto& [mode, suffix, refused, rows] :
+         {std::tuple{"S-P-O", "spo", 0, 79}, std::tuple{"Relational", "rel", 7, 9}}) {
+        SCOPED_TRACE(mode);
+        const std::string table = std::string("xsd_") + suffix;
+        const TScriptRun run = Convert(data + ".nt", mode, table);
+        EXPECT_EQ(run.ErrorRows, refused);
+        EXPECT_EQ(run.Rows, rows - refused);
+        EXPECT_EQ(run.Script, ReadFileBytes(data + "_" + suffix + ".sql"));
+        EXPECT_NO_THROW(Load(table, run.Script));
+        EXPECT_EQ(Count(table), std::to_string(run.Rows));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TypedScript, TRIVANTA_DATABASE_BACKENDS);
+
+}  // namespace
+}  // namespace trivanta
