@@ -73,7 +73,7 @@ BENCHMARK(BM_SetParamValueInSqlPerRow);
 // compiled template.
 void BM_RenderTemplatePerRow(benchmark::State& state) {
     TRenderFixture fixture;
-    const TSqlTemplate compiled = fixture.FCreator.CompileTemplate(fixture.FSql);
+    const TSqlTemplate compiled = fixture.FCreator.GetSqlTemplate();
     std::vector<TParamLiteral> literals(10);
     std::vector<const TParamLiteral*> slots(10);
     std::string statement;
@@ -103,7 +103,7 @@ void BM_RenderSpoRow(benchmark::State& state) {
     table.FFieldNames = {"subject", "predicate", "object", "graph_name", "object_datatype"};
     TSqlCreator creator;
     creator.SetTable(&table);
-    const TSqlTemplate compiled = creator.CompileTemplate(creator.GetSql());
+    const TSqlTemplate compiled = creator.GetSqlTemplate();
     const std::string values[] = {
         "http://example.org/resource/Thing_42", "http://www.w3.org/2000/01/rdf-schema#label",
         "Thing number 42, it's a \"thing\"", "", "http://www.w3.org/2001/XMLSchema#string"};

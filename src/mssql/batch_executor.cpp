@@ -64,10 +64,11 @@ void TBatchOperateExecutor::SetParamTypes(TDBQuery& query, std::vector<TDBParam*
 
 void TBatchOperateExecutor::StartWork() {
     ResetFailures();
-    const std::string sql = FCreator->GetArrayInsertSql();
+    const TSqlTemplate statement = FCreator->GetArrayInsertTemplate();
+    const std::string sql = statement.Text();
     FBinder.Setup(*FCreator, false);
     FQuery->SetParamCheck(true);
-    FQuery->SetSql(sql);
+    FQuery->SetMarkedSql(MarkedSqlOf(statement), sql);
     SetParamTypes(*FQuery, FParams);
     FBatchSize = ChooseBatchSize();
     for (TDBParam* param : FParams) {
@@ -75,7 +76,7 @@ void TBatchOperateExecutor::StartWork() {
     }
     // The retry binds one row exactly as the array did.
     FRowQuery = std::make_unique<TDBQuery>(&Connection());
-    FRowQuery->SetSql(sql);
+    FRowQuery->SetMarkedSql(MarkedSqlOf(statement), sql);
     SetParamTypes(*FRowQuery, FRowParams);
     FRowsInBatch = 0;
     FLastRecordIndex = -1;

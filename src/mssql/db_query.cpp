@@ -80,10 +80,13 @@ void TDBQuery::Check(SQLRETURN rc, std::string_view action) {
 }
 
 void TDBQuery::SetSql(std::string_view sql) {
+    SetMarkedSql(FParamCheck ? TranslateNamedMarkers(sql) : TMarkedSql{std::string(sql), {}}, sql);
+}
+
+void TDBQuery::SetMarkedSql(TMarkedSql marked, std::string_view sql) {
     Close();
     Unprepare();
     FSql = std::string(sql);
-    TMarkedSql marked = FParamCheck ? TranslateNamedMarkers(sql) : TMarkedSql{FSql, {}};
     FOdbcSql = std::move(marked.Text);
     FParams.clear();
     FMarkerParams.clear();

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mssql/sql_markers.h"
+
 #include "mssql/db_params.h"
 #include "mssql/odbc_support.h"
 #include "values/field_types.h"
@@ -69,6 +71,9 @@ class TDBQuery {
     // Setting the text closes the result set, unprepares, and makes one
     // parameter per distinct marker name (compared without case).
     void SetSql(std::string_view sql);
+    // A statement whose markers are already "?", with their names in order;
+    // `sql` is the text shown in messages.
+    void SetMarkedSql(TMarkedSql marked, std::string_view sql);
     const std::string& Sql() const { return FSql; }
     // Off: the text is sent as written, colons and all (scripts).
     void SetParamCheck(bool on) { FParamCheck = on; }

@@ -27,24 +27,22 @@ void TValuesArrayExecutor::StartWork() {
     ResetFailures();
     FBatchSize = kRowsPerStatement;
     FCreator->Prepare();
-    const std::string insert = FCreator->GetInsertSql();
-    const auto values = LowerCase(insert).find("values");
-    FInsertHead = insert.substr(0, values) + "values";
-    FRowTemplate = "\r\n" + insert.substr(values + 6);
-    FCurrentRow = FRowTemplate;
+    FInsertHead = FCreator->GetInsertHead();
+    FRowTemplate = FCreator->GetValuesRowTemplate();
+    FLiterals.Reset(FCreator->Table().FFieldNames.size());
     FRows.clear();
     FRowRecords.clear();
 }
 
 void TValuesArrayExecutor::BeginRecord(int record_index) {
     TDBWriteExecutor::BeginRecord(record_index);
-    FCurrentRow = FRowTemplate;
+    FLiterals.BeginRecord();
 }
 
 void TValuesArrayExecutor::SetValue(int /*record_index*/, int field_index,
                                     const std::string& value) {
     try {
-        FCurrentRow = FCreator->SetParamValueInSql(FCurrentRow, field_index, value);
+        FLiterals.Set(*FCreator, field_index, value);
     } catch (const std::exception& error) {
         throw std::runtime_error(SetValueError("TValuesArrayExecutor.SetValue ",
                                                FCreator->Table().FFieldNames.at(field_index),
@@ -54,7 +52,9 @@ void TValuesArrayExecutor::SetValue(int /*record_index*/, int field_index,
 
 void TValuesArrayExecutor::ExecuteRecord(int record_index) {
     FLastRecordIndex = record_index;
-    FRows.push_back(Trim(FCurrentRow));
+    std::string row;
+    FLiterals.Render(FRowTemplate, row);
+    FRows.push_back(Trim(row));
     FRowRecords.push_back(record_index);
     if (static_cast<int>(FRows.size()) == kRowsPerStatement) {
         RunBatchSql();
@@ -98,21 +98,20 @@ void TValuesArrayExecutor::RunBatchSql() {
 void TSimpleUpsertExecutor::StartWork() {
     ResetFailures();
     FCreator->Prepare();
-    FUpdateSql = FCreator->GetUpdateSql();
-    FInsertSql = FCreator->GetInsertSql();
+    FUpdateSql = FCreator->GetUpdateTemplate();
+    FInsertSql = FCreator->GetInsertTemplate();
+    FLiterals.Reset(FCreator->Table().FFieldNames.size());
 }
 
 void TSimpleUpsertExecutor::BeginRecord(int record_index) {
     TDBWriteExecutor::BeginRecord(record_index);
-    FCurrentUpdate = FUpdateSql;
-    FCurrentInsert = FInsertSql;
+    FLiterals.BeginRecord();
 }
 
 void TSimpleUpsertExecutor::SetValue(int /*record_index*/, int field_index,
                                      const std::string& value) {
     try {
-        FCurrentUpdate = FCreator->SetParamValueInSql(FCurrentUpdate, field_index, value);
-        FCurrentInsert = FCreator->SetParamValueInSql(FCurrentInsert, field_index, value);
+        FLiterals.Set(*FCreator, field_index, value);
     } catch (const std::exception& error) {
         throw std::runtime_error(SetValueError("TSimpleUpsertExecutor.SetValue ",
                                                FCreator->Table().FFieldNames.at(field_index),
@@ -122,11 +121,12 @@ void TSimpleUpsertExecutor::SetValue(int /*record_index*/, int field_index,
 
 void TSimpleUpsertExecutor::ExecuteRecord(int record_index) {
     FLastRecordIndex = record_index;
-    std::string current = FCurrentUpdate;
+    std::string current;
+    FLiterals.Render(FUpdateSql, current);
     try {
         RunLiteral(*FQuery, current);
         if (FQuery->RowsAffected() == 0) {
-            current = FCurrentInsert;
+            FLiterals.Render(FInsertSql, current);
             RunLiteral(*FQuery, current);
         }
     } catch (const std::exception& error) {

@@ -70,4 +70,16 @@ TMarkedSql TranslateNamedMarkers(std::string_view sql) {
     return out;
 }
 
+TMarkedSql MarkedSqlOf(const TSqlTemplate& statement) {
+    TMarkedSql marked;
+    for (const TSqlTemplate::TPiece& piece : statement.Pieces()) {
+        marked.Text += piece.Text;
+        if (piece.Column >= 0) {
+            marked.Text += piece.Prefix + "?" + piece.Suffix;
+            marked.Names.push_back(piece.Marker.substr(1));
+        }
+    }
+    return marked;
+}
+
 }  // namespace trivanta

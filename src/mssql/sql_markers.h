@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "values/sql_template.h"
+
 namespace trivanta {
 
 // A statement with ":name" markers turned into one with "?" markers, and the
@@ -16,5 +18,9 @@ struct TMarkedSql {
 };
 
 TMarkedSql TranslateNamedMarkers(std::string_view sql);
+
+// The same for a statement the program built: its column slots are known,
+// so no text is scanned for markers.
+TMarkedSql MarkedSqlOf(const TSqlTemplate& statement);
 
 }  // namespace trivanta

@@ -127,10 +127,9 @@ std::string TSqlWriter::CreateTableSql() const {
 // The statements are built before the file is opened, so a refused session
 // leaves the earlier script where it was.
 void TSqlWriter::BeforeWork() {
-    const std::string statement = FCreator.GetSql() + kStatementEnd;
-    FTemplate = FCreator.CompileTemplate(statement);
-    FLiterals.assign(FFieldNames.size(), {});
-    FSlots.assign(FFieldNames.size(), nullptr);
+    FTemplate = FCreator.GetSqlTemplate();
+    FTemplate += kStatementEnd;
+    FLiterals.Reset(FFieldNames.size());
     OpenFile();
     if (FCreateTable) {
         WriteText(CreateTableSql() + kStatementEnd);
@@ -141,20 +140,15 @@ void TSqlWriter::BeforeWork() {
 }
 
 void TSqlWriter::BeginRecord() {
-    std::fill(FSlots.begin(), FSlots.end(), nullptr);
+    FLiterals.BeginRecord();
 }
 
 void TSqlWriter::SetValue(int column, const std::string& value) {
-    const auto index = static_cast<std::size_t>(column);
-    if (index >= FSlots.size()) {
-        return;
-    }
-    FLiterals[index] = FCreator.GetParamLiteral(column, value);
-    FSlots[index] = &FLiterals[index];
+    FLiterals.Set(FCreator, column, value);
 }
 
 void TSqlWriter::Write() {
-    FTemplate.Render(FSlots, FStatement);
+    FLiterals.Render(FTemplate, FStatement);
     WriteText(FStatement);
 }
 

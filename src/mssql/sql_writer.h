@@ -51,8 +51,7 @@ class TSqlWriter : public TFlatFileWriter {
     bool FOffline = false;
     bool FCreateTable = false;
     TSqlTemplate FTemplate;
-    std::vector<TParamLiteral> FLiterals;
-    std::vector<const TParamLiteral*> FSlots;
+    TRecordLiterals FLiterals;
     std::string FStatement;
 };
 

@@ -98,11 +98,14 @@ void TDBWriteExecutor::AddFailedRow(std::int64_t record_no, const std::vector<st
 }
 
 std::string TDBWriteExecutor::RowStatement(const std::vector<std::string>& values) const {
-    std::string sql = FCreator->GetInsertSql();
+    TRecordLiterals literals;
+    literals.Reset(values.size());
     try {
         for (std::size_t column = 0; column < values.size(); ++column) {
-            sql = FCreator->SetParamValueInSql(sql, static_cast<int>(column), values[column]);
+            literals.Set(*FCreator, static_cast<int>(column), values[column]);
         }
+        std::string sql;
+        literals.Render(FCreator->GetInsertTemplate(), sql);
         return sql;
     } catch (const std::exception&) {
         // A value the literal rules cannot read still goes to the bad file.
@@ -137,7 +140,8 @@ void TOneByOneExecutor::StartWork() {
     }
     FQuery->Unprepare();
     FQuery->SetParamCheck(true);
-    FQuery->SetSql(FCreator->GetSql());
+    const TSqlTemplate statement = FCreator->GetSqlTemplate();
+    FQuery->SetMarkedSql(MarkedSqlOf(statement), statement.Text());
     FBinder.Setup(*FCreator, LowerCase(connection.ProviderName()) == "sql server");
     try {
         FPreparedHere = !FCreator->HasLobFields();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mssql/value_binding.h"
+#include "values/sql_creator.h"
 
 // The write executors: they bind a record's values and run the statements
 // of the database writer. Every record handed to ExecuteRecord ends either
@@ -179,8 +180,8 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
     void RunBatchSql();
 
     std::string FInsertHead;
-    std::string FRowTemplate;
-    std::string FCurrentRow;
+    TSqlTemplate FRowTemplate;
+    TRecordLiterals FLiterals;
     std::vector<std::string> FRows;
     std::vector<int> FRowRecords;
 };
@@ -196,10 +197,9 @@ class TSimpleUpsertExecutor : public TDBWriteExecutor {
     bool ReportsThroughBatch() override { return false; }
 
   private:
-    std::string FUpdateSql;
-    std::string FInsertSql;
-    std::string FCurrentUpdate;
-    std::string FCurrentInsert;
+    TSqlTemplate FUpdateSql;
+    TSqlTemplate FInsertSql;
+    TRecordLiterals FLiterals;
 };
 
 // Stages records and hands them over every 2000 records and at the end.

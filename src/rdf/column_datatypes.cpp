@@ -5,6 +5,7 @@
 
 #include "rdf/data_modes.h"
 #include "rdf/rdf_file_struct.h"
+#include "values/xsd_values.h"
 
 namespace trivanta {
 namespace {
@@ -43,24 +44,38 @@ void ReadStats(const TSqlStatement& statement, int first, TColumnFacts& facts) {
     facts.MaxInteger = number(5);
 }
 
-// S-P-O: every column over every statement; the object column keeps a
-// datatype only when all objects share it.
+// S-P-O: every column's width over every statement; the object column keeps
+// a datatype only when all objects share it, and only a number datatype
+// costs a second pass for the digits and the range.
 std::vector<TColumnFacts> ReadSpoFacts(TRdfFileStruct& file) {
     const std::vector<std::string>& columns = file.ColumnNames();
     std::string sql = "select count(distinct object_datatype),min(object_datatype)";
     for (const std::string& column : columns) {
-        sql += "," + StatsOf(column);
+        sql += ",count(nullif(" + column + ",'')),max(length(" + column + "))";
     }
-    TSqlStatement statement(file.Triples().Database(), sql + " from t_spo");
+    TSqliteDatabase& database = file.Triples().Database();
+    TSqlStatement statement(database, sql + " from t_spo");
     std::vector<TColumnFacts> facts(columns.size());
     if (!statement.Step()) {
         return facts;
     }
     const bool one_datatype = statement.ColumnText(0) == "1";
     for (std::size_t column = 0; column < columns.size(); ++column) {
-        ReadStats(statement, 2 + static_cast<int>(column) * kStatsCount, facts[column]);
+        const auto number = [&](std::size_t index) {
+            const std::string_view text = statement.ColumnText(static_cast<int>(index));
+            return text.empty() ? std::int64_t{0} : std::stoll(std::string(text));
+        };
+        facts[column].Values = number(2 + column * 2);
+        facts[column].MaxLength = number(3 + column * 2);
         if (columns[column] == "object" && one_datatype) {
             facts[column].Datatype = std::string(statement.ColumnText(1));
+            const TXsdFamily family = XsdFamilyOf(facts[column].Datatype);
+            if (family == TXsdFamily::Integer || family == TXsdFamily::Decimal) {
+                TSqlStatement numbers(database, "select " + StatsOf("object") + " from t_spo");
+                if (numbers.Step()) {
+                    ReadStats(numbers, 0, facts[column]);
+                }
+            }
         }
     }
     return facts;

@@ -105,23 +105,27 @@ std::string TMsSqlDBHelper::StringLiteral(std::string_view text) const {
     return "N'" + EscapeString(text) + "'";
 }
 
-std::string TMsSqlDBHelper::GetUpsertSql(const std::string& qualified_table,
-                                         const std::vector<std::string>& exprs,
-                                         const std::vector<std::string>& fields,
-                                         const std::string& key,
-                                         const std::string& key_expr) const {
-    const std::string key_test = QuoteName(key) + "=" + key_expr;
-    std::string assignments;
+TSqlTemplate TMsSqlDBHelper::GetUpsertSql(const std::string& qualified_table,
+                                          const std::vector<TSqlTemplate>& exprs,
+                                          const std::vector<std::string>& fields,
+                                          const std::string& key,
+                                          const TSqlTemplate& key_expr) const {
+    TSqlTemplate key_test;
+    key_test += QuoteName(key) + "=";
+    key_test += key_expr;
+    TSqlTemplate sql;
+    sql += "if not exists (select 1 from " + qualified_table + " where ";
+    sql += key_test;
+    sql += ")\r\n\tinsert into " + qualified_table + " (" + JoinQuotedNames(fields) + ") values (";
+    sql += JoinExprs(exprs, ",");
+    sql += ")\r\nelse\r\n\tupdate " + qualified_table + " set ";
     for (std::size_t index = 0; index < fields.size(); ++index) {
-        if (index > 0) {
-            assignments += ',';
-        }
-        assignments += QuoteName(fields[index]) + "=" + exprs[index];
+        sql += (index > 0 ? "," : "") + QuoteName(fields[index]) + "=";
+        sql += exprs[index];
     }
-    return "if not exists (select 1 from " + qualified_table + " where " + key_test + ")\r\n" +
-           "\tinsert into " + qualified_table + " (" + JoinQuotedNames(fields) + ") values (" +
-           JoinText(exprs, ",") + ")\r\n" + "else\r\n" + "\tupdate " + qualified_table + " set " +
-           assignments + " where " + key_test;
+    sql += " where ";
+    sql += key_test;
+    return sql;
 }
 
 std::string TMsSqlDBHelper::GetParamExpr(std::string_view param, std::string_view db_type) const {

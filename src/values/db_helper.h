@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "values/field_types.h"
+#include "values/sql_template.h"
 
 namespace trivanta {
 
@@ -26,10 +27,11 @@ class TDBHelper {
     // Rows after which the one-by-one executor commits.
     virtual int GetCommitCount() const { return 1000; }
     // `key_expr` is the update key's parameter expression.
-    virtual std::string GetUpsertSql(const std::string& qualified_table,
-                                     const std::vector<std::string>& exprs,
-                                     const std::vector<std::string>& fields, const std::string& key,
-                                     const std::string& key_expr) const = 0;
+    virtual TSqlTemplate GetUpsertSql(const std::string& qualified_table,
+                                      const std::vector<TSqlTemplate>& exprs,
+                                      const std::vector<std::string>& fields,
+                                      const std::string& key,
+                                      const TSqlTemplate& key_expr) const = 0;
     virtual std::string GetParamExpr(std::string_view param, std::string_view db_type) const;
     virtual std::string GetLobParamExpr(std::string_view param, std::string_view db_type) const;
     virtual std::string GetDateLiteralKeyword() const { return {}; }
@@ -58,10 +60,10 @@ class TMsSqlDBHelper : public TDBHelper {
     // N'...': characters outside the server's code page survive.
     std::string StringLiteral(std::string_view text) const override;
     int GetCommitCount() const override { return 100; }
-    std::string GetUpsertSql(const std::string& qualified_table,
-                             const std::vector<std::string>& exprs,
-                             const std::vector<std::string>& fields, const std::string& key,
-                             const std::string& key_expr) const override;
+    TSqlTemplate GetUpsertSql(const std::string& qualified_table,
+                              const std::vector<TSqlTemplate>& exprs,
+                              const std::vector<std::string>& fields, const std::string& key,
+                              const TSqlTemplate& key_expr) const override;
     // "convert(" + type + ",:" + param + ")", except for text types of a
     // given length: a conversion would cut longer values without a word,
     // while a plain value makes the server refuse the row.

@@ -147,10 +147,6 @@ void TSqlCreator::SettlePlan() {
 
 void TSqlCreator::BuildParamNames() {
     FParamNames = trivanta::BuildParamNames(FTable->FFieldNames);
-    FColumnOfParam.clear();
-    for (std::size_t column = 0; column < FParamNames.size(); ++column) {
-        FColumnOfParam[FParamNames[column]] = static_cast<int>(column);
-    }
 }
 
 void TSqlCreator::ClassifyFields() {
@@ -181,6 +177,7 @@ void TSqlCreator::ClassifyFields() {
 
 void TSqlCreator::BuildParamExprs() {
     FParamExprs.clear();
+    FExprs.clear();
     for (std::size_t column = 0; column < FParamNames.size(); ++column) {
         const std::string& param = FParamNames[column];
         const std::string db_type = GetFieldDBType(static_cast<int>(column));
@@ -191,6 +188,9 @@ void TSqlCreator::BuildParamExprs() {
         } else {
             FParamExprs.push_back(FDBHelper->GetParamExpr(param, db_type));
         }
+        std::string prefix, suffix;
+        SplitExpr(static_cast<int>(column), prefix, suffix);
+        FExprs.push_back(TSqlTemplate::Expr(static_cast<int>(column), prefix, ":" + param, suffix));
     }
 }
 
@@ -206,28 +206,43 @@ std::string TSqlCreator::GetDeleteSql() const {
     return "delete from " + GetQualifiedTableName();
 }
 
-std::string TSqlCreator::ValuesList(const std::vector<std::string>& exprs) const {
+std::string TSqlCreator::GetInsertHead() const {
     return "insert into " + GetQualifiedTableName() + " (" +
-           FDBHelper->JoinQuotedNames(FTable->FFieldNames) + ") \r\n  values (" +
-           JoinText(exprs, ",") + ") ";
+           FDBHelper->JoinQuotedNames(FTable->FFieldNames) + ") \r\n  values";
 }
 
-std::string TSqlCreator::GetInsertSql() const {
-    return ValuesList(FParamExprs);
+TSqlTemplate TSqlCreator::GetValuesRowTemplate() const {
+    return ValuesList(FExprs, false);
+}
+
+TSqlTemplate TSqlCreator::ValuesList(const std::vector<TSqlTemplate>& exprs, bool with_head) const {
+    TSqlTemplate sql;
+    if (with_head) {
+        sql += GetInsertHead();
+    }
+    sql += " (";
+    sql += JoinExprs(exprs, ",");
+    sql += ") ";
+    return sql;
+}
+
+TSqlTemplate TSqlCreator::GetInsertTemplate() const {
+    return ValuesList(FExprs, true);
 }
 
 // Arrays are bound by parameter name: markers hold only letters, digits
 // and "_", whatever the column is called.
-std::string TSqlCreator::GetArrayInsertSql() {
+TSqlTemplate TSqlCreator::GetArrayInsertTemplate() {
     Prepare();
     if (FTable->FDBType != "MsSql") {
-        return ValuesList(FParamExprs);
+        return ValuesList(FExprs, true);
     }
-    std::vector<std::string> markers;
-    for (const std::string& param : FParamNames) {
-        markers.push_back(":" + param);
+    std::vector<TSqlTemplate> markers;
+    for (std::size_t column = 0; column < FParamNames.size(); ++column) {
+        markers.push_back(
+            TSqlTemplate::Expr(static_cast<int>(column), {}, ":" + FParamNames[column], {}));
     }
-    return ValuesList(markers);
+    return ValuesList(markers, true);
 }
 
 std::size_t TSqlCreator::UpdateKeyIndex() const {
@@ -238,38 +253,41 @@ std::size_t TSqlCreator::UpdateKeyIndex() const {
     return static_cast<std::size_t>(index);
 }
 
-std::string TSqlCreator::GetUpdateSql() const {
+TSqlTemplate TSqlCreator::GetUpdateTemplate() const {
     const std::size_t key = UpdateKeyIndex();
-    std::string assignments;
-    for (std::size_t column = 0; column < FParamExprs.size(); ++column) {
+    TSqlTemplate sql;
+    sql += "update " + GetQualifiedTableName() + " set ";
+    bool first = true;
+    for (std::size_t column = 0; column < FExprs.size(); ++column) {
         if (column == key) {
             continue;
         }
-        if (!assignments.empty()) {
-            assignments += ',';
-        }
-        assignments += QuoteFieldName(FTable->FFieldNames[column]) + "=" + FParamExprs[column];
+        sql += (first ? "" : ",") + QuoteFieldName(FTable->FFieldNames[column]) + "=";
+        sql += FExprs[column];
+        first = false;
     }
-    return "update " + GetQualifiedTableName() + " set " + assignments + "\r\nwhere " +
-           QuoteFieldName(FTable->FFieldNames[key]) + "=" + FParamExprs[key] + " ";
+    sql += "\r\nwhere " + QuoteFieldName(FTable->FFieldNames[key]) + "=";
+    sql += FExprs[key];
+    sql += " ";
+    return sql;
 }
 
-std::string TSqlCreator::GetUpsertSql() const {
+TSqlTemplate TSqlCreator::GetUpsertTemplate() const {
     const std::size_t key = UpdateKeyIndex();
-    return FDBHelper->GetUpsertSql(GetQualifiedTableName(), FParamExprs, FTable->FFieldNames,
-                                   Trim(FTable->FUpdateKey), FParamExprs[key]);
+    return FDBHelper->GetUpsertSql(GetQualifiedTableName(), FExprs, FTable->FFieldNames,
+                                   Trim(FTable->FUpdateKey), FExprs[key]);
 }
 
-std::string TSqlCreator::GetSql() {
+TSqlTemplate TSqlCreator::GetSqlTemplate() {
     Prepare();
     const std::string load_type = LowerCase(FTable->FLoadType);
     if (load_type == "update") {
-        return GetUpdateSql();
+        return GetUpdateTemplate();
     }
     if (load_type == "upsert") {
-        return GetUpsertSql();
+        return GetUpsertTemplate();
     }
-    return GetInsertSql();
+    return GetInsertTemplate();
 }
 
 void TSqlCreator::SplitExpr(int column, std::string& prefix, std::string& suffix) const {
@@ -280,36 +298,22 @@ void TSqlCreator::SplitExpr(int column, std::string& prefix, std::string& suffix
     suffix = at == std::string::npos ? std::string() : expr.substr(at + marker.size());
 }
 
-TSqlTemplate TSqlCreator::CompileTemplate(std::string_view sql) const {
-    TSqlTemplate compiled;
-    std::size_t copied = 0;
-    ForEachSqlMarker(sql, [&](std::size_t position, std::size_t length) {
-        const auto found = FColumnOfParam.find(std::string(sql.substr(position + 1, length - 1)));
-        if (found == FColumnOfParam.end()) {
-            return;
-        }
-        TSqlTemplate::TPiece piece;
-        piece.Column = found->second;
-        piece.Marker = std::string(sql.substr(position, length));
-        std::string prefix, suffix;
-        SplitExpr(piece.Column, prefix, suffix);
-        std::size_t start = position;
-        std::size_t end = position + length;
-        // The whole expression is one piece, so a null can stand for it.
-        if (InsideExpr(sql, position, end, copied, prefix, suffix)) {
-            start -= prefix.size();
-            end += suffix.size();
-            piece.Prefix = prefix;
-            piece.Suffix = suffix;
-        }
-        piece.Text = std::string(sql.substr(copied, start - copied));
-        compiled.Add(std::move(piece));
-        copied = end;
-    });
-    TSqlTemplate::TPiece tail;
-    tail.Text = std::string(sql.substr(copied));
-    compiled.Add(std::move(tail));
-    return compiled;
+void TRecordLiterals::Reset(std::size_t column_count) {
+    FLiterals.assign(column_count, {});
+    FSlots.assign(column_count, nullptr);
+}
+
+void TRecordLiterals::BeginRecord() {
+    std::fill(FSlots.begin(), FSlots.end(), nullptr);
+}
+
+void TRecordLiterals::Set(TSqlCreator& creator, int column, std::string_view value) {
+    const auto index = static_cast<std::size_t>(column);
+    if (index >= FSlots.size()) {
+        return;
+    }
+    FLiterals[index] = creator.GetParamLiteral(column, value);
+    FSlots[index] = &FLiterals[index];
 }
 
 TFieldType TSqlCreator::GetFieldType(int column) const {

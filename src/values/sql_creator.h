@@ -38,17 +38,27 @@ class TSqlCreator {
 
     std::string GetTruncateSql() const;
     std::string GetDeleteSql() const;
-    std::string GetInsertSql() const;
-    std::string GetArrayInsertSql();
+    // Each statement is built as a template whose column slots stand where
+    // the columns are; its text shows the slots as ":name" markers.
+    TSqlTemplate GetInsertTemplate() const;
+    TSqlTemplate GetArrayInsertTemplate();
+    TSqlTemplate GetUpdateTemplate() const;
+    TSqlTemplate GetUpsertTemplate() const;
+    // Prepares, then the template of the load type.
+    TSqlTemplate GetSqlTemplate();
+
+    std::string GetInsertSql() const { return GetInsertTemplate().Text(); }
+    std::string GetArrayInsertSql() { return GetArrayInsertTemplate().Text(); }
     // Raise "Please check Update Key: " + key when the key is empty or not
     // among the written columns: a statement without its key would touch
     // every row of the table.
-    std::string GetUpdateSql() const;
-    std::string GetUpsertSql() const;
-    // Prepares, then the statement of the load type.
-    std::string GetSql();
-    // A statement split at its markers for one-pass rendering.
-    TSqlTemplate CompileTemplate(std::string_view sql) const;
+    std::string GetUpdateSql() const { return GetUpdateTemplate().Text(); }
+    std::string GetUpsertSql() const { return GetUpsertTemplate().Text(); }
+    std::string GetSql() { return GetSqlTemplate().Text(); }
+    // The head of an insert ("insert into ... values") and its row of
+    // expressions (" (...) "): together they are the insert.
+    std::string GetInsertHead() const;
+    TSqlTemplate GetValuesRowTemplate() const;
 
     int GetColumnCount() const { return static_cast<int>(FParamNames.size()); }
     const std::string& GetParamName(int column) const { return FParamNames.at(column); }
@@ -92,7 +102,7 @@ class TSqlCreator {
     void BuildParamExprs();
     // The position of the update key among the written columns, or raises.
     std::size_t UpdateKeyIndex() const;
-    std::string ValuesList(const std::vector<std::string>& exprs) const;
+    TSqlTemplate ValuesList(const std::vector<TSqlTemplate>& exprs, bool with_head) const;
     // Splits a parameter expression around its marker.
     void SplitExpr(int column, std::string& prefix, std::string& suffix) const;
     TValueKind KindOf(int column) const;
@@ -101,15 +111,33 @@ class TSqlCreator {
 
     bool FHasBinaryLob = false;
     std::vector<std::string> FParamNames;
-    std::unordered_map<std::string, int> FColumnOfParam;
     std::vector<std::string> FDateFields;
     std::vector<std::string> FNumberFields;
     std::vector<std::string> FLobFields;
     std::vector<std::string> FParamExprs;
+    std::vector<TSqlTemplate> FExprs;
     std::vector<std::string> FNumberFieldsByType;
     TDBTableStruct* FTable = nullptr;
     std::unique_ptr<TDBHelper> FDBHelper;
     TColumnPlan FPlan;
+};
+
+// The literals of one record's values, set column by column and rendered
+// into statement templates once the record is complete; a column without a
+// value keeps its expression.
+class TRecordLiterals {
+  public:
+    void Reset(std::size_t column_count);
+    void BeginRecord();
+    // Conversion failures raise; the caller fails the record.
+    void Set(TSqlCreator& creator, int column, std::string_view value);
+    void Render(const TSqlTemplate& statement, std::string& out) const {
+        statement.Render(FSlots, out);
+    }
+
+  private:
+    std::vector<TParamLiteral> FLiterals;
+    std::vector<const TParamLiteral*> FSlots;
 };
 
 // The parameter names of columns: letters, digits and "_" only, "p_" in

@@ -27,6 +27,17 @@ class TSqlTemplate {
         std::string Suffix;
     };
 
+    // One column's parameter expression, such as "convert(int," + ":p_a_0" + ")".
+    static TSqlTemplate Expr(int column, std::string prefix, std::string marker,
+                             std::string suffix);
+
+    // Statements are built by appending fixed text and expressions, so the
+    // columns are known where they stand and never looked for in the text.
+    TSqlTemplate& operator+=(std::string_view text);
+    TSqlTemplate& operator+=(const TSqlTemplate& other);
+    // The statement with its markers as written (":p_a_0").
+    std::string Text() const;
+
     bool Empty() const { return FPieces.empty(); }
     std::size_t ColumnCount() const { return FColumnCount; }
     const std::vector<TPiece>& Pieces() const { return FPieces; }
@@ -40,6 +51,9 @@ class TSqlTemplate {
     std::vector<TPiece> FPieces;
     std::size_t FColumnCount = 0;
 };
+
+// The expressions joined by `separator`.
+TSqlTemplate JoinExprs(const std::vector<TSqlTemplate>& exprs, std::string_view separator);
 
 // Calls `on_marker(position, length)` for every ":name" marker of a
 // statement that stands outside quoted texts, bracketed or quoted names and

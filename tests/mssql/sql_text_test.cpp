@@ -7,6 +7,7 @@
 #include "mssql/mssql_dictionary.h"
 #include "mssql/sql_executor.h"
 #include "mssql/sql_markers.h"
+#include "values/sql_creator.h"
 
 namespace trivanta {
 namespace {
@@ -163,6 +164,37 @@ TEST(DBObjectFactory, FindsKindsAndClassesByName) {
         EXPECT_STREQ(error.what(),
                      "Cast Error: TObject to TDBLogonOption, Real type: TMsSqlDBDictionary");
     }
+}
+
+// A statement the program built carries its column slots: its "?" text and
+// parameter order are what scanning its text would give, for every load type.
+TEST(BuiltStatements, MarkTheirColumnsWithoutScanning) {
+    TDBTableStruct table;
+    table.SetDBType("MsSql");
+    table.FDBType = "MsSql";
+    table.FSchema = "dbo";
+    table.FTableName = "t";
+    table.FFieldNames = {"id", "note:x", "when"};
+    table.FFieldDBTypes.Set("id", "int");
+    table.FFieldDBTypes.Set("when", "datetime");
+    table.SetFieldType("id", TFieldType::ftInteger);
+    table.SetFieldType("note:x", TFieldType::ftWideString);
+    table.SetFieldType("when", TFieldType::ftDateTime);
+    table.FUpdateKey = "id";
+    TSqlCreator creator;
+    creator.SetTable(&table);
+    for (const char* load_type : {"Append", "Update", "Upsert"}) {
+        SCOPED_TRACE(load_type);
+        table.FLoadType = load_type;
+        const TSqlTemplate statement = creator.GetSqlTemplate();
+        const TMarkedSql built = MarkedSqlOf(statement);
+        const TMarkedSql scanned = TranslateNamedMarkers(statement.Text());
+        EXPECT_EQ(built.Text, scanned.Text);
+        EXPECT_EQ(built.Names, scanned.Names);
+    }
+    const TMarkedSql array = MarkedSqlOf(creator.GetArrayInsertTemplate());
+    EXPECT_EQ(array.Text, "insert into [dbo].[t] ([id],[note:x],[when]) \r\n  values (?,?,?) ");
+    EXPECT_EQ(array.Names, (std::vector<std::string>{"p_id_0", "p_note_x_0", "p_when_0"}));
 }
 
 }  // namespace

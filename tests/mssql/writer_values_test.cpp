@@ -57,7 +57,40 @@ class WriterValues : public testing::WriterFixture,
                      public ::testing::WithParamInterface<std::tuple<TBackend, const char*>> {
   protected:
     TBackend Backend() const override { return std::get<0>(GetParam()); }
+
+    // Checks what `table` holds for each case, the row of case i having the
+    // id i + 1; answers how many rows had to fail.
+    int ExpectStored(const std::string& table, const std::vector<const TValueCase*>& cases) {
+        int failing = 0;
+        for (std::size_t index = 0; index < cases.size(); ++index) {
+            const TValueCase& c = *cases[index];
+            SCOPED_TRACE(c.name);
+            if (c.beyond_double && Backend() == TBackend::Standin) {
+                continue;
+            }
+            const TRows stored = Rows(std::string("select ") + c.column + " from " + table +
+                                      " where id = " + std::to_string(index + 1));
+            if (std::string(c.stored) == "FAILS") {
+                ++failing;
+                EXPECT_TRUE(stored.empty());
+            } else {
+                EXPECT_EQ(stored, TRows{{c.stored}});
+            }
+        }
+        return failing;
+    }
 };
+
+auto ExecutorCases() {
+    return ::testing::Combine(::testing::Values(TBackend::Standin, TBackend::RealServer),
+                              ::testing::Values("Append", "Upsert"));
+}
+
+std::string ExecutorCaseName(
+    const ::testing::TestParamInfo<std::tuple<TBackend, const char*>>& info) {
+    return std::string(std::get<0>(info.param) == TBackend::Standin ? "Standin" : "RealServer") +
+           std::get<1>(info.param);
+}
 
 TEST_P(WriterValues, AreStoredAlikeByBothExecutors) {
     Recreate("t_vals",
@@ -76,36 +109,16 @@ TEST_P(WriterValues, AreStoredAlikeByBothExecutors) {
     }
     const TWriterRun run = Run(rows);
     EXPECT_FALSE(run.ItemFailed) << run.Failure;
-    int failing = 0;
-    for (std::size_t index = 0; index < std::size(kValueCases); ++index) {
-        const TValueCase& c = kValueCases[index];
-        SCOPED_TRACE(c.name);
-        if (c.beyond_double && Backend() == TBackend::Standin) {
-            continue;
-        }
-        const TRows stored = Rows(std::string("select ") + c.column +
-                                  " from t_vals where id = " + std::to_string(index + 1));
-        if (std::string(c.stored) == "FAILS") {
-            ++failing;
-            EXPECT_TRUE(stored.empty());
-        } else {
-            EXPECT_EQ(stored, TRows{{c.stored}});
-        }
+    std::vector<const TValueCase*> cases;
+    for (const TValueCase& c : kValueCases) {
+        cases.push_back(&c);
     }
+    const int failing = ExpectStored("t_vals", cases);
     EXPECT_EQ(run.ErrorRows, failing);
     EXPECT_EQ(run.ProcessedRows, static_cast<std::int64_t>(rows.size()) - failing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Executors, WriterValues,
-                         ::testing::Combine(::testing::Values(TBackend::Standin,
-                                                              TBackend::RealServer),
-                                            ::testing::Values("Append", "Upsert")),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == TBackend::Standin
-                                                    ? "Standin"
-                                                    : "RealServer") +
-                                    std::get<1>(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Executors, WriterValues, ExecutorCases(), ExecutorCaseName);
 
 // Literals whose datatype the source knew: the column plan reads them
 // strictly, whichever writer stores them.
@@ -201,33 +214,10 @@ TEST_P(ScriptAndDatabase, StoreEveryValueAlike) {
     EXPECT_EQ(script.ErrorRows, database.ErrorRows);
     const TRows stored = Rows("select * from t_by_db order by id");
     EXPECT_EQ(Rows("select * from t_by_script order by id"), stored);
-    const std::vector<const TValueCase*> cases = Cases();
-    int failing = 0;
-    for (std::size_t index = 0; index < cases.size(); ++index) {
-        const TValueCase& c = *cases[index];
-        SCOPED_TRACE(c.name);
-        const TRows value = Rows(std::string("select ") + c.column +
-                                 " from t_by_db where id = " + std::to_string(index + 1));
-        if (std::string(c.stored) == "FAILS") {
-            ++failing;
-            EXPECT_TRUE(value.empty());
-        } else {
-            EXPECT_EQ(value, TRows{{c.stored}});
-        }
-    }
-    EXPECT_EQ(database.ErrorRows, failing);
+    EXPECT_EQ(database.ErrorRows, ExpectStored("t_by_db", Cases()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Executors, ScriptAndDatabase,
-                         ::testing::Combine(::testing::Values(TBackend::Standin,
-                                                              TBackend::RealServer),
-                                            ::testing::Values("Append", "Upsert")),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == TBackend::Standin
-                                                    ? "Standin"
-                                                    : "RealServer") +
-                                    std::get<1>(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Executors, ScriptAndDatabase, ExecutorCases(), ExecutorCaseName);
 
 }  // namespace
 }  // namespace trivanta

@@ -272,13 +272,13 @@ TEST_F(SqlCreatorTest, RenderingTouchesOnlyTheColumnsOwnMarkers) {
         literals.push_back(FCreator.GetParamLiteral(column, values[column]));
     }
     std::string rendered;
-    FCreator.CompileTemplate(sql).Render({&literals[0], &literals[1], &literals[2]}, rendered);
+    FCreator.GetSqlTemplate().Render({&literals[0], &literals[1], &literals[2]}, rendered);
     EXPECT_EQ(rendered, expected);
 }
 
 TEST_F(SqlCreatorTest, NullDateReplacesTheWholeExpressionInTheTemplate) {
     Describe({{"d", "datetime"}, {"n", "int"}}, {ftDateTime, ftInteger});
-    const TSqlTemplate compiled = FCreator.CompileTemplate(FCreator.GetSql());
+    const TSqlTemplate compiled = FCreator.GetSqlTemplate();
     const TParamLiteral date = FCreator.GetParamLiteral(0, "-");
     std::string rendered;
     compiled.Render({&date, nullptr}, rendered);
