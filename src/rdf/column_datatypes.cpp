@@ -49,7 +49,8 @@ void ReadStats(const TSqlStatement& statement, int first, TColumnFacts& facts) {
 // costs a second pass for the digits and the range.
 std::vector<TColumnFacts> ReadSpoFacts(TRdfFileStruct& file) {
     const std::vector<std::string>& columns = file.ColumnNames();
-    std::string sql = "select count(distinct object_datatype),min(object_datatype)";
+    // The least and the greatest datatype agree only when all objects share one.
+    std::string sql = "select min(object_datatype)=max(object_datatype),min(object_datatype)";
     for (const std::string& column : columns) {
         sql += ",count(nullif(" + column + ",'')),max(length(" + column + "))";
     }

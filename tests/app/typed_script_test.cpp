@@ -108,7 +108,9 @@ TEST_P(TypedScript, EveryXsdDatatypeLoadsWhole) {
          {std::tuple{"S-P-O", "spo", 0, 79}, std::tuple{"Relational", "rel", 7, 9}}) {
         SCOPED_TRACE(mode);
         const std::string table = std::string("xsd_") + suffix;
-        const TScriptRun run = Convert(data + ".nt", mode, table);
+        // A copy, so the bad file of the refused rows lands beside it.
+        const TScriptRun run =
+            Convert(FDir.Write("xsd_all.nt", ReadFileBytes(data + ".nt")), mode, table);
         EXPECT_EQ(run.ErrorRows, refused);
         EXPECT_EQ(run.Rows, rows - refused);
         EXPECT_EQ(run.Script, ReadFileBytes(data + "_" + suffix + ".sql"));
