@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "rdf/data_modes.h"
 #include "rdf/rdf_file_struct.h"
@@ -86,35 +87,38 @@ std::vector<TColumnFacts> ReadSpoFacts(TRdfFileStruct& file) {
 // a second finds the columns whose rows join several values and how long the
 // joined text gets. Subjects outside the class only widen the range.
 std::vector<TColumnFacts> ReadRelationalFacts(TRdfFileStruct& file) {
-    TSqliteDatabase& database = file.Triples().Database();
+    TSqliteDatabase& database = file.RelationalTriples().Database();
     std::vector<TColumnFacts> facts(1);
     TSqlStatement subjects(database, "select " + StatsOf("subject") + " from t_spo");
     if (subjects.Step()) {
         ReadStats(subjects, 0, facts[0]);
     }
-    std::map<std::pair<std::string, std::string>, TColumnFacts> by_column;
-    TSqlStatement stats(database, "select predicate,object_datatype," + StatsOf("object") +
-                                      " from t_spo group by predicate,object_datatype");
+    using TKey = std::tuple<std::string, std::string, std::string>;
+    const auto key_of = [](const TSqlStatement& statement) {
+        return TKey{statement.ColumnText(0), statement.ColumnText(1), statement.ColumnText(2)};
+    };
+    std::map<TKey, TColumnFacts> by_column;
+    const std::string column_key = "predicate,predicate_iri,object_datatype";
+    TSqlStatement stats(database, "select " + column_key + "," + StatsOf("object") +
+                                      " from t_spo group by " + column_key);
     while (stats.Step()) {
-        TColumnFacts& entry =
-            by_column[{std::string(stats.ColumnText(0)), std::string(stats.ColumnText(1))}];
-        ReadStats(stats, 2, entry);
-        entry.Datatype = std::string(stats.ColumnText(1));
+        TColumnFacts& entry = by_column[key_of(stats)];
+        ReadStats(stats, 3, entry);
+        entry.Datatype = std::string(stats.ColumnText(2));
     }
-    TSqlStatement joined(database,
-                         "select predicate,object_datatype,max(total) from (select predicate,"
-                         "object_datatype,sum(length(object))+count(1)-1 as total from t_spo "
-                         "group by subject,graph_name,predicate,object_datatype having count(1)>1)"
-                         " group by predicate,object_datatype");
+    TSqlStatement joined(database, "select " + column_key + ",max(total) from (select " +
+                                       column_key +
+                                       ",sum(length(object))+count(1)-1 as total from t_spo "
+                                       "group by subject,graph_name," +
+                                       column_key + " having count(1)>1) group by " + column_key);
     while (joined.Step()) {
-        TColumnFacts& entry =
-            by_column[{std::string(joined.ColumnText(0)), std::string(joined.ColumnText(1))}];
+        TColumnFacts& entry = by_column[key_of(joined)];
         entry.Joined = true;
         entry.MaxLength =
-            std::max<std::int64_t>(entry.MaxLength, std::stoll(std::string(joined.ColumnText(2))));
+            std::max<std::int64_t>(entry.MaxLength, std::stoll(std::string(joined.ColumnText(3))));
     }
-    for (const auto& [predicate, datatype] : file.RelationalColumns()) {
-        facts.push_back(by_column[{predicate, datatype}]);
+    for (const TRelationalColumn& column : file.RelationalColumns()) {
+        facts.push_back(by_column[{column.Predicate, column.PredicateIri, column.Datatype}]);
     }
     return facts;
 }

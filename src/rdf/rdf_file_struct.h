@@ -66,6 +66,8 @@ class TRdfFileStruct {
     const TPreviewRows& PreviewRows() const { return FPreviewRows; }
     // (predicate, datatype) of each Relational column after the subject.
     const auto& RelationalColumns() const { return FRelationalStrategy.Columns(); }
+    // The table the Relational rows come from: the whole of a large file.
+    TTripleTable& RelationalTriples() { return FWholeTriples ? *FWholeTriples : FTriples; }
     TTripleTable& Triples() { return FTriples; }
     TRdfLoader* Loader() { return FLoader.get(); }
 
