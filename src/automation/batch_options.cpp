@@ -18,7 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// An empty path stays empty, so the shown command does not name a folder.
 std::string AbsolutePath(const std::string& path) {
+    if (path.empty()) {
+        return path;
+    }
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
     return error ? path : absolute.lexically_normal().string();
@@ -122,42 +126,48 @@ void TBatchOptions::ProposeForSession(const std::string& session_file) {
     FBatchFile = ChangeFileExt(session_file, "." + std::string(kBatchFileExtension));
 }
 
-bool TBatchOptions::Fail(std::string message) {
+bool TBatchOptions::Fail(std::string message, TBatchField field) {
     FErrorMessage = std::move(message);
+    FErrorField = field;
     return false;
 }
 
 bool TBatchOptions::Validate() {
     FErrorMessage.clear();
+    FErrorField = TBatchField::None;
     if (FSessionFile.empty()) {
-        return Fail("Please enter sessoin file name.");
+        return Fail("Please enter sessoin file name.", TBatchField::SessionFile);
     }
     if (FLogFile.empty()) {
-        return Fail("Please enter log file name.");
+        return Fail("Please enter log file name.", TBatchField::LogFile);
     }
     if (FBatchFile.empty()) {
-        return Fail("Please enter batch file name.");
+        return Fail("Please enter batch file name.", TBatchField::BatchFile);
     }
     // Writing the script or the log over the session would lose it.
     if (SamePath(FBatchFile, FSessionFile)) {
-        return Fail("The batch file cannot be the session file.");
+        return Fail("The batch file cannot be the session file.", TBatchField::BatchFile);
     }
     if (SamePath(FLogFile, FSessionFile)) {
-        return Fail("The log file cannot be the session file.");
+        return Fail("The log file cannot be the session file.", TBatchField::LogFile);
     }
     if (SamePath(FLogFile, FBatchFile)) {
-        return Fail("The log file cannot be the batch file.");
+        return Fail("The log file cannot be the batch file.", TBatchField::LogFile);
     }
     if (!FileExists(FSessionFile)) {
-        return Fail("Session file \"" + FSessionFile + "\" does not exist.");
+        return Fail("Session file \"" + FSessionFile + "\" does not exist.",
+                    TBatchField::SessionFile);
     }
     return true;
 }
 
+std::string TBatchOptions::CommandLine() const {
+    return ShellQuote(FProgramFile) + " " + ShellQuote(FKey + "=" + AbsolutePath(FSessionFile)) +
+           " " + ShellQuote("logfile=" + AbsolutePath(FLogFile));
+}
+
 std::string TBatchOptions::ScriptText() const {
-    return "#!/bin/sh\nexec " + ShellQuote(FProgramFile) + " " +
-           ShellQuote(FKey + "=" + AbsolutePath(FSessionFile)) + " " +
-           ShellQuote("logfile=" + AbsolutePath(FLogFile)) + "\n";
+    return "#!/bin/sh\nexec " + CommandLine() + "\n";
 }
 
 void TBatchOptions::CreateBatchFile() {
@@ -170,8 +180,11 @@ void TBatchOptions::CreateBatchFile() {
 
 bool TLogonBatchOptions::Validate() {
     std::string message;
-    if (!ValidateLogon(FSourceLogon, message) || !ValidateLogon(FTargetLogon, message)) {
-        return Fail(message);
+    if (!ValidateLogon(FSourceLogon, message)) {
+        return Fail(message, TBatchField::SourceLogon);
+    }
+    if (!ValidateLogon(FTargetLogon, message)) {
+        return Fail(message, TBatchField::TargetLogon);
     }
     return TBatchOptions::Validate();
 }

@@ -19,6 +19,9 @@ std::string BatchFileCreatedMessage(std::string_view batch_file);
 // The running program's own path, which the script starts.
 std::string OwnExecutablePath();
 
+// The edit a failed check is about, so a dialog can put the focus there.
+enum class TBatchField { None, SessionFile, LogFile, BatchFile, SourceLogon, TargetLogon };
+
 // The content of one script and its checks; a dialog fills it from its
 // edits, calls Validate and shows ErrorMessage when that fails.
 class TBatchOptions {
@@ -36,6 +39,7 @@ class TBatchOptions {
     const std::string& ProgramFile() const { return FProgramFile; }
     void SetProgramFile(std::string path) { FProgramFile = std::move(path); }
     const std::string& ErrorMessage() const { return FErrorMessage; }
+    TBatchField ErrorField() const { return FErrorField; }
 
     // The session file, with the log and the script named after it: only
     // the file name's extension changes.
@@ -49,9 +53,11 @@ class TBatchOptions {
     // "#!/bin/sh" and the exec line, every argument single-quoted and every
     // path absolute, since cron starts jobs in the home folder.
     std::string ScriptText() const;
+    // The command the script runs, as the shell reads it.
+    std::string CommandLine() const;
 
   protected:
-    bool Fail(std::string message);
+    bool Fail(std::string message, TBatchField field);
 
   private:
     std::string FKey = "session";
@@ -60,6 +66,7 @@ class TBatchOptions {
     std::string FBatchFile;
     std::string FProgramFile;
     std::string FErrorMessage;
+    TBatchField FErrorField = TBatchField::None;
 };
 
 // A script whose session also carries the logons it needs: they are saved

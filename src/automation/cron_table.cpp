@@ -60,25 +60,26 @@ std::optional<TScheduledJob> ReadJob(std::string_view marker_line, std::string_v
 std::string CommandOf(const TScheduledJob& job) {
     if (!job.Program.empty()) {
         if (HasLineBreak(job.Program)) {
-            throw std::runtime_error("The script path of a job cannot hold a line break.");
+            throw TJobError(TJobField::Program,
+                            "The script path of a job cannot hold a line break.");
         }
         return CronQuote(job.Program);
     }
     if (TrimView(job.Command).empty()) {
-        throw std::runtime_error("Please enter the script to run.");
+        throw TJobError(TJobField::Program, "Please enter the script to run.");
     }
     if (HasLineBreak(job.Command)) {
-        throw std::runtime_error("The command of a job cannot hold a line break.");
+        throw TJobError(TJobField::Program, "The command of a job cannot hold a line break.");
     }
     return Trim(job.Command);
 }
 
 std::string CheckedName(std::string_view name) {
     if (TrimView(name).empty()) {
-        throw std::runtime_error("Please enter job name.");
+        throw TJobError(TJobField::Name, "Please enter job name.");
     }
     if (HasLineBreak(name)) {
-        throw std::runtime_error("A job name cannot hold a line break.");
+        throw TJobError(TJobField::Name, "A job name cannot hold a line break.");
     }
     return Trim(name);
 }
@@ -144,7 +145,7 @@ std::optional<std::size_t> TCronTable::FindMarker(std::string_view name) const {
 std::size_t TCronTable::MarkerOf(std::string_view name) const {
     const auto marker = FindMarker(name);
     if (!marker) {
-        throw std::runtime_error("There is no Trivanta job named \"" + Trim(name) + "\".");
+        throw TJobError(TJobField::Name, "There is no Trivanta job named \"" + Trim(name) + "\".");
     }
     return *marker;
 }
@@ -152,7 +153,7 @@ std::size_t TCronTable::MarkerOf(std::string_view name) const {
 void TCronTable::CheckNameFree(std::string_view name, std::optional<std::size_t> except) const {
     const auto marker = FindMarker(name);
     if (marker && marker != except) {
-        throw std::runtime_error("A job named \"" + Trim(name) + "\" already exists.");
+        throw TJobError(TJobField::Name, "A job named \"" + Trim(name) + "\" already exists.");
     }
 }
 

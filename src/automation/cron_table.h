@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,20 @@ namespace trivanta {
 
 inline constexpr std::string_view kJobMarker = "# Trivanta job: ";
 
+// A job the table refuses, with the part of it that is wrong, so a dialog
+// can put the focus there. A refused schedule raises TScheduleError.
+enum class TJobField { Name, Program };
+
+class TJobError : public std::runtime_error {
+  public:
+    TJobError(TJobField field, const std::string& message)
+        : std::runtime_error(message), FField(field) {}
+    TJobField Field() const { return FField; }
+
+  private:
+    TJobField FField;
+};
+
 struct TScheduledJob {
     std::string Name;
     // The script the job runs. Empty when the crontab's command was written
@@ -36,9 +51,9 @@ class TCronTable {
     std::vector<TScheduledJob> Jobs() const;
     std::optional<TScheduledJob> FindJob(std::string_view name) const;
 
-    // Each raises std::runtime_error with a message for the user when the
-    // job is not valid, its name is taken, or no job has the name; the
-    // table is unchanged then.
+    // Each raises TJobError or TScheduleError with a message for the user
+    // when the job is not valid, its name is taken, or no job has the name;
+    // the table is unchanged then.
     void AddJob(const TScheduledJob& job);
     void ChangeJob(std::string_view name, const TScheduledJob& job);
     void SetJobEnabled(std::string_view name, bool enabled);

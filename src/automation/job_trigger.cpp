@@ -1,6 +1,7 @@
 #include "automation/job_trigger.h"
 
 #include <charconv>
+#include <cstdio>
 #include <vector>
 
 #include "platform/strings.h"
@@ -97,7 +98,46 @@ bool ParseOwnForm(const std::vector<std::string>& fields, TJobTrigger& trigger) 
            (months == "*" || ParseNumberList(months, 1, 12, trigger.Months));
 }
 
+std::string JoinNames(const std::set<int>& numbers, const char* const* names, int first) {
+    std::string text;
+    for (const int number : numbers) {
+        const bool known = number >= first && number - first < (first == 0 ? 7 : 12);
+        text += (text.empty() ? "" : ", ") +
+                (known ? std::string(names[number - first]) : std::to_string(number));
+    }
+    return text;
+}
+
+std::string ClockTime(const TJobTrigger& trigger) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", trigger.Hour, trigger.Minute);
+    return text;
+}
+
 }  // namespace
+
+std::string DescribeSchedule(const TJobTrigger& trigger) {
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::string at = " at " + ClockTime(trigger);
+    switch (trigger.Kind) {
+        case TTriggerKind::Daily:
+            return "Daily" + at;
+        case TTriggerKind::Weekly:
+            return "Weekly on " + JoinNames(trigger.WeekDays, kDays, 0) + at;
+        case TTriggerKind::Monthly:
+            return "Monthly on day " + JoinNumbers(trigger.MonthDays) +
+                   (trigger.Months.empty() ? "" : " of " + JoinNames(trigger.Months, kMonths, 1)) +
+                   at;
+        case TTriggerKind::AtStartup:
+            return "At start-up";
+        case TTriggerKind::Custom:
+            return "Cron: " + trigger.CronText;
+        default:
+            return "Cannot run " + std::string(EventPhrase(trigger.Kind));
+    }
+}
 
 std::string CronSchedule(const TJobTrigger& trigger) {
     switch (trigger.Kind) {

@@ -51,6 +51,9 @@ class TScheduleError : public std::runtime_error {
 // TScheduleError for a trigger cron cannot express.
 std::string CronSchedule(const TJobTrigger& trigger);
 
+// The schedule in words for the job list: "Weekly on Mon, Fri at 18:05".
+std::string DescribeSchedule(const TJobTrigger& trigger);
+
 // The trigger behind time fields; what this program does not write comes
 // back as Custom, keeping the text.
 TJobTrigger ParseCronSchedule(std::string_view schedule);

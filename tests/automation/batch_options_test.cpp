@@ -54,6 +54,7 @@ struct TValidateCase {
     std::string name;
     std::string session, log, batch;  // relative to a folder holding s.rif
     std::string message;
+    TBatchField field;  // the edit the dialog focuses
 };
 
 // Keeps test listings readable.
@@ -76,27 +77,31 @@ TEST_P(BatchValidate, GivesTheFirstFailedCheck) {
     options.SetBatchFile(in_dir(GetParam().batch));
     EXPECT_EQ(options.Validate(), GetParam().message.empty());
     EXPECT_EQ(options.ErrorMessage(), ReplaceAll(GetParam().message, "<dir>", dir.Path()));
+    EXPECT_EQ(options.ErrorField(), GetParam().field);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, BatchValidate,
-    ::testing::Values(TValidateCase{"valid", "s.rif", "s.log", "s.sh", ""},
-                      TValidateCase{"no_session", "", "", "", "Please enter sessoin file name."},
-                      TValidateCase{"no_log", "s.rif", "", "s.sh", "Please enter log file name."},
-                      TValidateCase{"no_batch", "s.rif", "s.log", "",
-                                    "Please enter batch file name."},
-                      TValidateCase{"script_is_session", "s.rif", "s.log", "s.rif",
-                                    "The batch file cannot be the session file."},
-                      TValidateCase{"script_is_session_by_another_path", "s.rif", "s.log",
-                                    "sub/../s.rif", "The batch file cannot be the session file."},
-                      TValidateCase{"script_is_session_by_link", "s.rif", "s.log", "link.rif",
-                                    "The batch file cannot be the session file."},
-                      TValidateCase{"log_is_session", "s.rif", "./s.rif", "s.sh",
-                                    "The log file cannot be the session file."},
-                      TValidateCase{"log_is_script", "s.rif", "s.sh", "s.sh",
-                                    "The log file cannot be the batch file."},
-                      TValidateCase{"missing_session", "gone.rif", "s.log", "s.sh",
-                                    "Session file \"<dir>/gone.rif\" does not exist."}),
+    ::testing::Values(
+        TValidateCase{"valid", "s.rif", "s.log", "s.sh", "", TBatchField::None},
+        TValidateCase{"no_session", "", "", "", "Please enter sessoin file name.",
+                      TBatchField::SessionFile},
+        TValidateCase{"no_log", "s.rif", "", "s.sh", "Please enter log file name.",
+                      TBatchField::LogFile},
+        TValidateCase{"no_batch", "s.rif", "s.log", "", "Please enter batch file name.",
+                      TBatchField::BatchFile},
+        TValidateCase{"script_is_session", "s.rif", "s.log", "s.rif",
+                      "The batch file cannot be the session file.", TBatchField::BatchFile},
+        TValidateCase{"script_is_session_by_another_path", "s.rif", "s.log", "sub/../s.rif",
+                      "The batch file cannot be the session file.", TBatchField::BatchFile},
+        TValidateCase{"script_is_session_by_link", "s.rif", "s.log", "link.rif",
+                      "The batch file cannot be the session file.", TBatchField::BatchFile},
+        TValidateCase{"log_is_session", "s.rif", "./s.rif", "s.sh",
+                      "The log file cannot be the session file.", TBatchField::LogFile},
+        TValidateCase{"log_is_script", "s.rif", "s.sh", "s.sh",
+                      "The log file cannot be the batch file.", TBatchField::LogFile},
+        TValidateCase{"missing_session", "gone.rif", "s.log", "s.sh",
+                      "Session file \"<dir>/gone.rif\" does not exist.", TBatchField::SessionFile}),
     [](const auto& info) { return info.param.name; });
 
 TEST(BatchOptions, WritesAnExecutableScriptWhateverTheFileMask) {
@@ -140,6 +145,7 @@ TEST(LogonBatchOptions, ChecksTheLogonsBeforeTheFiles) {
     TLogonBatchOptions options(nullptr, &target);
     EXPECT_FALSE(options.Validate());
     EXPECT_EQ(options.ErrorMessage(), "Please choose Server.");
+    EXPECT_EQ(options.ErrorField(), TBatchField::TargetLogon);
     target.SetServer("db");
     target.SetDatabase("");
     EXPECT_FALSE(options.Validate());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -60,6 +61,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TScheduleCase{"monthly_some_months", Monthly({7, 1}), "0 6 1,15,31 1,7 *"},
                       TScheduleCase{"at_startup", Trigger(TTriggerKind::AtStartup), "@reboot"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(DescribeSchedule, SaysTheScheduleInWords) {
+    TJobTrigger custom;
+    custom.Kind = TTriggerKind::Custom;
+    custom.CronText = "*/5 * * * *";
+    for (const auto& [trigger, words] : std::initializer_list<std::pair<TJobTrigger, const char*>>{
+             {Trigger(TTriggerKind::Daily, 2, 5), "Daily at 02:05"},
+             {Weekly(), "Weekly on Mon, Fri at 18:05"},
+             {Monthly({}), "Monthly on day 1,15,31 at 06:00"},
+             {Monthly({7, 1}), "Monthly on day 1,15,31 of Jan, Jul at 06:00"},
+             {Trigger(TTriggerKind::AtStartup), "At start-up"},
+             {custom, "Cron: */5 * * * *"}}) {
+        EXPECT_EQ(DescribeSchedule(trigger), words);
+    }
+}
 
 struct TRefusedCase {
     std::string name;
@@ -256,34 +272,45 @@ TEST_F(CronTableEdits, ChangeRewritesTheJobInItsPlace) {
     EXPECT_EQ(WithoutJobs(FTable), kForeign);
 }
 
-TEST_F(CronTableEdits, RefusedEditsChangeNothing) {
+TEST_F(CronTableEdits, RefusedEditsChangeNothingAndNameTheWrongPart) {
     FTable.AddJob(Job("a", "/data/a.sh"));
     FTable.AddJob(Job("b", "/data/b.sh"));
     const std::string before = FTable.Text();
-    const auto expect_refused = [&](auto edit, const std::string& message) {
+    using F = TJobField;
+    // No field: the schedule is refused.
+    const auto expect_refused = [&](auto edit, const std::string& message,
+                                    std::optional<TJobField> field) {
         try {
             edit();
             ADD_FAILURE() << "accepted: " << message;
-        } catch (const std::runtime_error& error) {
+        } catch (const TJobError& error) {
             EXPECT_EQ(error.what(), message);
+            EXPECT_EQ(std::optional(error.Field()), field) << message;
+        } catch (const TScheduleError& error) {
+            EXPECT_EQ(error.what(), message);
+            EXPECT_EQ(field, std::nullopt) << message;
         }
         EXPECT_EQ(FTable.Text(), before);
     };
-    expect_refused([&] { FTable.AddJob(Job("a", "/x.sh")); }, "A job named \"a\" already exists.");
+    expect_refused([&] { FTable.AddJob(Job("a", "/x.sh")); }, "A job named \"a\" already exists.",
+                   F::Name);
     expect_refused([&] { FTable.ChangeJob("a", Job("b", "/x.sh")); },
-                   "A job named \"b\" already exists.");
+                   "A job named \"b\" already exists.", F::Name);
     expect_refused([&] { FTable.ChangeJob("c", Job("c", "/x.sh")); },
-                   "There is no Trivanta job named \"c\".");
-    expect_refused([&] { FTable.DeleteJob("c"); }, "There is no Trivanta job named \"c\".");
-    expect_refused([&] { FTable.SetJobEnabled("", true); }, "There is no Trivanta job named \"\".");
-    expect_refused([&] { FTable.AddJob(Job(" ", "/x.sh")); }, "Please enter job name.");
+                   "There is no Trivanta job named \"c\".", F::Name);
+    expect_refused([&] { FTable.DeleteJob("c"); }, "There is no Trivanta job named \"c\".",
+                   F::Name);
+    expect_refused([&] { FTable.SetJobEnabled("", true); }, "There is no Trivanta job named \"\".",
+                   F::Name);
+    expect_refused([&] { FTable.AddJob(Job(" ", "/x.sh")); }, "Please enter job name.", F::Name);
     expect_refused([&] { FTable.AddJob(Job("two\nlines", "/x.sh")); },
-                   "A job name cannot hold a line break.");
-    expect_refused([&] { FTable.AddJob(Job("c", "")); }, "Please enter the script to run.");
+                   "A job name cannot hold a line break.", F::Name);
+    expect_refused([&] { FTable.AddJob(Job("c", "")); }, "Please enter the script to run.",
+                   F::Program);
     expect_refused([&] { FTable.AddJob(Job("c", "/x\n.sh")); },
-                   "The script path of a job cannot hold a line break.");
+                   "The script path of a job cannot hold a line break.", F::Program);
     expect_refused([&] { FTable.AddJob(Job("c", "/x.sh", Trigger(TTriggerKind::Once))); },
-                   "Cron cannot start a job once at a set date" + kChoose);
+                   "Cron cannot start a job once at a set date" + kChoose, std::nullopt);
 }
 
 TEST(CronTable, HandEditedJobsSurviveOtherEdits) {
