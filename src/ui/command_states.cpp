@@ -13,6 +13,8 @@ bool IsCommandEnabled(TMainCommand command, const TMainState& state) {
             return state.LoggedOn;
         case TMainCommand::Settings:
         case TMainCommand::Exit:
+        case TMainCommand::CreateBatchFile:
+        case TMainCommand::ScheduledTasks:
             return true;
         case TMainCommand::CloseWindow:
             return state.ChildWindows > 0;

@@ -13,14 +13,15 @@ enum class TMainCommand {
     Settings,
     Exit,
     CloseWindow,
-    // Wizards, batch files and tasks wait for their own windows.
+    // Wizards and the start dialog wait for their own windows.
     Import1To1,
     ImportNTo1,
     Open1To1Session,
     OpenNTo1Session,
+    SelectTask,
+    // The batch-file dialog chooses its session itself; neither needs a logon.
     CreateBatchFile,
     ScheduledTasks,
-    SelectTask,
 };
 
 struct TMainState {

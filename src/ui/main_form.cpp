@@ -20,7 +20,9 @@
 #include "mssql/db_object_factory.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "ui/batch_file_dialog.h"
 #include "ui/form_manager.h"
+#include "ui/job_list_form.h"
 #include "ui/logon_form.h"
 #include "ui/object_view.h"
 #include "ui/options_dialog.h"
@@ -98,11 +100,14 @@ void TMainForm::CreateActions() {
              {C::ImportNTo1, "Import N Files to 1 Table"},
              {C::Open1To1Session, "Open 1 To 1 Session"},
              {C::OpenNTo1Session, "Open N To 1 Session"},
-             {C::CreateBatchFile, "Create Batch File"},
-             {C::ScheduledTasks, "Scheduled Tasks"},
              {C::SelectTask, "Select Task"}}) {
         AddCommand(command, caption, kWaitsForWizard);
     }
+    connect(AddCommand(C::CreateBatchFile, "Create Batch File",
+                       "Write a script that runs a session unattended"),
+            &QAction::triggered, this, &TMainForm::CreateBatchFile);
+    connect(AddCommand(C::ScheduledTasks, "Scheduled Tasks", "Trivanta's jobs in your crontab"),
+            &QAction::triggered, this, &TMainForm::ShowScheduledTasks);
 }
 
 void TMainForm::CreateMenus() {
@@ -257,6 +262,17 @@ void TMainForm::ShowLog() {
 void TMainForm::ShowOptions() {
     TLoadOptionDlg dialog(FFactory.GetDBKind(), this);
     dialog.exec();
+}
+
+void TMainForm::CreateBatchFile() {
+    TLogonBatchFileCreateDlg dialog(FFactory.GetLogon(), FScheduler, this);
+    dialog.exec();
+}
+
+void TMainForm::ShowScheduledTasks() {
+    TJobListForm jobs(FScheduler, this);
+    jobs.Refresh();
+    jobs.exec();
 }
 
 void TMainForm::OpenExceptionFile() {

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "automation/job_scheduler.h"
 #include "ui/command_states.h"
 
 class QAction;
@@ -42,6 +43,9 @@ class TMainForm : public QMainWindow {
     void ShowLog();
     void ShowOptions();
     void OpenExceptionFile();
+    // The "Create Batch File" dialog; the scheduled jobs of the current user.
+    void CreateBatchFile();
+    void ShowScheduledTasks();
     const std::string& ExceptionLogFile() const { return FExceptionLog; }
 
     QAction* Action(TMainCommand command) const { return FActions.at(command); }
@@ -62,6 +66,7 @@ class TMainForm : public QMainWindow {
     void OpenSqlFileFromDialog();
 
     TDBObjectFactory& FFactory;
+    TJobScheduler FScheduler;
     std::string FExceptionLog;
     TDBObjectView* FObjectView;
     TDBConvertFormManager* FForms;

@@ -53,6 +53,11 @@ TEST(CommandStates, LoggedOnCommandsFollowTheLogon) {
     EXPECT_FALSE(IsCommandEnabled(TMainCommand::Logon, on));
     EXPECT_TRUE(IsCommandEnabled(TMainCommand::Exit, off));
     EXPECT_FALSE(IsCommandEnabled(TMainCommand::CloseWindow, off));
+    // The batch-file dialog logs on itself when it must.
+    for (const TMainState& state : {off, on}) {
+        EXPECT_TRUE(IsCommandEnabled(TMainCommand::CreateBatchFile, state));
+        EXPECT_TRUE(IsCommandEnabled(TMainCommand::ScheduledTasks, state));
+    }
 }
 
 TEST(CommandStates, DropTableFollowsTheSelection) {
