@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -26,10 +27,13 @@ const char* const kSessionFilter = "Session files (*.rif *.rin);;All files (*)";
 const char* const kLogFilter = "Log files (*.log);;All files (*)";
 const char* const kScriptFilter = "Shell scripts (*.sh);;All files (*)";
 
-QLineEdit* ReadOnlyLine(QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
+// Long paths wrap, so the whole command can be read and copied.
+QPlainTextEdit* ReadOnlyText(QWidget* parent) {
+    auto* edit = new QPlainTextEdit(parent);
     edit->setReadOnly(true);
-    edit->setStyleSheet("QLineEdit { background: palette(window); }");
+    edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    edit->setStyleSheet("QPlainTextEdit { background: palette(window); }");
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 3 + 12);
     return edit;
 }
 
@@ -47,7 +51,7 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(TDBLogon& logon, TJobSchedule
       FSessionFile(new TFileEdit("Choose Session File", kSessionFilter, false, this)),
       FLogFile(new TFileEdit("Choose Log File", kLogFilter, true, this)),
       FBatchFile(new TFileEdit("Choose Batch File", kScriptFilter, true, this)),
-      FCommand(ReadOnlyLine(this)),
+      FCommand(ReadOnlyText(this)),
       FCreate(new QPushButton("Create", this)),
       FSchedule(new QPushButton("Create && Schedule Task", this)) {
     setWindowTitle("Create Batch File");
@@ -88,7 +92,7 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(TDBLogon& logon, TJobSchedule
 QWidget* TLogonBatchFileCreateDlg::CreateLogonGroup() {
     auto* group = new QGroupBox("Database logon saved into the session", this);
     FTargetDBType = new QLabel(group);
-    FTargetOptions = ReadOnlyLine(group);
+    FTargetOptions = ReadOnlyText(group);
     FLogonState = new QLabel(group);
     FLogonButton = new QPushButton("Logon...", group);
     auto* form = new QFormLayout(group);
@@ -130,14 +134,13 @@ void TLogonBatchFileCreateDlg::FieldsToOptions() {
 void TLogonBatchFileCreateDlg::ShowOptions() {
     FieldsToOptions();
     FTargetDBType->setText(QString::fromStdString(FOptions.GetTargetDBType()));
-    FTargetOptions->setText(QString::fromStdString(FOptions.GetTargetOptionString()).trimmed());
-    FTargetOptions->setCursorPosition(0);
+    FTargetOptions->setPlainText(
+        QString::fromStdString(FOptions.GetTargetOptionString()).trimmed());
     const bool connected = FLogon.Connection().Connected();
     FLogonState->setText(connected
                              ? "Logged on: " + QString::fromStdString(FLogon.GetConnectionName())
                              : "Not logged on. The session gets the logon shown above.");
-    FCommand->setText(QString::fromStdString(FOptions.CommandLine()));
-    FCommand->setCursorPosition(0);
+    FCommand->setPlainText(QString::fromStdString(FOptions.CommandLine()));
 }
 
 void TLogonBatchFileCreateDlg::LogonByForm() {

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 // The "Create Batch File" dialog: the session, log and script files, the
@@ -44,8 +45,8 @@ class TLogonBatchFileCreateDlg : public QDialog {
     TFileEdit* LogFileEdit() const { return FLogFile; }
     TFileEdit* BatchFileEdit() const { return FBatchFile; }
     QLabel* TargetDBTypeLabel() const { return FTargetDBType; }
-    QLineEdit* TargetOptionEdit() const { return FTargetOptions; }
-    QLineEdit* CommandEdit() const { return FCommand; }
+    QPlainTextEdit* TargetOptionEdit() const { return FTargetOptions; }
+    QPlainTextEdit* CommandEdit() const { return FCommand; }
     QPushButton* LogonButton() const { return FLogonButton; }
     QPushButton* CreateButton() const { return FCreate; }
     QPushButton* ScheduleButton() const { return FSchedule; }
@@ -66,10 +67,10 @@ class TLogonBatchFileCreateDlg : public QDialog {
     TFileEdit* FLogFile;
     TFileEdit* FBatchFile;
     QLabel* FTargetDBType;
-    QLineEdit* FTargetOptions;
+    QPlainTextEdit* FTargetOptions;
     QLabel* FLogonState;
     QPushButton* FLogonButton;
-    QLineEdit* FCommand;
+    QPlainTextEdit* FCommand;
     QPushButton* FCreate;
     QPushButton* FSchedule;
 };

@@ -162,6 +162,12 @@ void TScheduleJobDlg::ShowKindPage() {
     const TTriggerKind kind = SelectedKind();
     const int page = kind == TTriggerKind::Custom ? 4 : FKind->currentIndex();
     FPages->setCurrentIndex(page);
+    // The group fits the page shown, not the largest one.
+    for (int index = 0; index < FPages->count(); ++index) {
+        const auto policy = index == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        FPages->widget(index)->setSizePolicy(policy, policy);
+    }
+    adjustSize();
     FTime->setEnabled(kind != TTriggerKind::AtStartup && kind != TTriggerKind::Custom);
 }
 

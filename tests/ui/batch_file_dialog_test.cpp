@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -63,12 +64,12 @@ TEST_F(BatchFileDialog, ProposesNamesAndShowsTheCommandWithoutThePassword) {
     EXPECT_EQ(FDialog.LogFileEdit()->Path(), FDir.File("x.rif/orders.log"));
     EXPECT_EQ(FDialog.BatchFileEdit()->Path(), FDir.File("x.rif/orders.sh"));
     EXPECT_EQ(FDialog.TargetDBTypeLabel()->text().toStdString(), "SQL Server (Target DB)");
-    const std::string shown = FDialog.TargetOptionEdit()->text().toStdString();
+    const std::string shown = FDialog.TargetOptionEdit()->toPlainText().toStdString();
     EXPECT_NE(shown.find("mssql_password=\"******\""), std::string::npos) << shown;
     for (const char* piece : {"Xq", "z9", "secret"}) {
         EXPECT_EQ(shown.find(piece), std::string::npos) << shown;
     }
-    EXPECT_NE(FDialog.CommandEdit()->text().toStdString().find(
+    EXPECT_NE(FDialog.CommandEdit()->toPlainText().toStdString().find(
                   "'session=" + FDir.File("x.rif/orders.rif") + "' 'logfile="),
               std::string::npos);
     // A typed session keeps what the user typed or cleared.
@@ -176,7 +177,7 @@ TEST(MainFormBatchCommands, CreateBatchFileOpensAnEmptyDialogWithoutALogon) {
     bool shown = false;
     testing::WhenModal<TLogonBatchFileCreateDlg>([&shown](TLogonBatchFileCreateDlg& dialog) {
         shown = dialog.SessionFileEdit()->Path().empty() &&
-                dialog.CommandEdit()->text().contains("'session=");
+                dialog.CommandEdit()->toPlainText().contains("'session=");
         dialog.reject();
     });
     main.Action(TMainCommand::CreateBatchFile)->trigger();

@@ -2,17 +2,21 @@
 // people to look at after a change to a window (scripts/screenshots).
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdlib>
 #include <iostream>
 
+#include "automation/job_scheduler.h"
 #include "mssql/db_connection.h"
 #include "mssql/db_dictionary.h"
 #include "mssql/db_object_factory.h"
@@ -21,12 +25,17 @@
 #include "platform/log.h"
 #include "support/test_support.h"
 #include "test_database.h"
+#include "test_user.h"
+#include "ui/batch_file_dialog.h"
+#include "ui/batch_file_edit.h"
 #include "ui/create_table_dialog.h"
 #include "ui/form_manager.h"
+#include "ui/job_list_form.h"
 #include "ui/logon_form.h"
 #include "ui/main_form.h"
 #include "ui/object_view.h"
 #include "ui/options_dialog.h"
+#include "ui/schedule_dialog.h"
 #include "ui/sql_form.h"
 #include "ui/viewers.h"
 #include "ui_test_support.h"
@@ -150,6 +159,64 @@ void DialogPictures(TDBObjectFactory& factory, const testing::TTestServer& serve
     Save(message, "sql_message");
 }
 
+TScheduledJob PictureJob(std::string name, std::string program, TTriggerKind kind) {
+    TScheduledJob job;
+    job.Name = std::move(name);
+    job.Program = std::move(program);
+    job.Trigger.Kind = kind;
+    job.Trigger.Hour = 2;
+    job.Trigger.Minute = 30;
+    job.Trigger.WeekDays = {1, 3, 5};
+    job.Trigger.MonthDays = {1, 15};
+    return job;
+}
+
+// The jobs live in the crontab of a user made for the pictures, never the
+// crontab of whoever runs this; without root the job pictures are left out.
+void BatchPictures(TDBObjectFactory& factory, const testing::TTestServer& server) {
+    testing::TThrowawayUser user;
+    TJobScheduler scheduler(user.Available() ? user.Name() : "no-such-user");
+    auto& option = dynamic_cast<TMsSqlDBLogonOption&>(factory.GetLogon().Option());
+    option.SetServer("127.0.0.1");
+    option.SetPort(std::to_string(server.Settings().Port));
+    option.SetDatabase("master");
+    option.SetAuthentication(std::string(kSqlServerAuthentication));
+    option.SetUsername("sa");
+    option.SetPassword("secret");
+    TLogonBatchFileCreateDlg batch(factory.GetLogon(), scheduler);
+    batch.SetSessionFile("/home/ann/Documents/Trivanta/nightly orders.rif");
+    Save(batch, "batch_file");
+
+    TScheduleJobDlg schedule(scheduler);
+    schedule.SetNewJob("nightly orders", "/home/ann/Documents/Trivanta/nightly orders.sh");
+    schedule.SelectKind(TTriggerKind::Weekly);
+    schedule.TimeEdit()->setTime(QTime(2, 30));
+    for (int day : {1, 3, 5}) {
+        schedule.WeekDayBox(day)->setChecked(true);
+    }
+    Save(schedule, "schedule_weekly");
+    schedule.SelectKind(TTriggerKind::Monthly);
+    schedule.MonthDayBox(1)->setChecked(true);
+    schedule.MonthDayBox(15)->setChecked(true);
+    Save(schedule, "schedule_monthly");
+
+    if (!user.Available()) {
+        std::cerr << "screenshots: no job list: " << user.SkipReason() << '\n';
+        return;
+    }
+    scheduler.AddJob(
+        PictureJob("nightly orders", "/home/ann/Trivanta/nightly orders.sh", TTriggerKind::Weekly));
+    scheduler.AddJob(PictureJob("people", "/home/ann/Trivanta/people.sh", TTriggerKind::Daily));
+    scheduler.AddJob(
+        PictureJob("monthly report", "/home/ann/Trivanta/report.sh", TTriggerKind::Monthly));
+    scheduler.AddJob(PictureJob("after start", "/home/ann/Trivanta/s.sh", TTriggerKind::AtStartup));
+    scheduler.DisableJob("people");
+    TJobListForm jobs(scheduler);
+    jobs.Refresh();
+    jobs.Table()->selectRow(0);
+    Save(jobs, "job_list");
+}
+
 }  // namespace
 }  // namespace trivanta
 
@@ -170,5 +237,6 @@ int main(int argc, char** argv) {
     TDBObjectFactory factory("MsSql");
     MainWindowPictures(factory, server);
     DialogPictures(factory, server);
+    BatchPictures(factory, server);
     return 0;
 }
