@@ -79,23 +79,45 @@ std::string DBTypeCaption(const TLogonOption* logon, std::string_view role) {
                             : logon->GetDBTypeName() + " (" + std::string(role) + ")";
 }
 
-// The parameters are built with the mask in the password's place, so no
-// part of the password can show, whatever characters it holds.
+// Puts "******" in place of the logon's passwords while it lives. The
+// tunnel's password shows only when there is one, as on the command line.
+class TPasswordMask {
+  public:
+    explicit TPasswordMask(TLogonOption& logon)
+        : FLogon(logon),
+          FDBLogon(dynamic_cast<TDBLogonOption*>(&logon)),
+          FPassword(logon.Password()),
+          FSSHPassword(FDBLogon == nullptr ? std::string() : FDBLogon->SSH().Password()) {
+        FLogon.SetPassword(kMask);
+        if (!FSSHPassword.empty()) {
+            FDBLogon->SSH().SetPassword(kMask);
+        }
+    }
+    ~TPasswordMask() {
+        FLogon.SetPassword(FPassword);
+        if (!FSSHPassword.empty()) {
+            FDBLogon->SSH().SetPassword(FSSHPassword);
+        }
+    }
+    TPasswordMask(const TPasswordMask&) = delete;
+    TPasswordMask& operator=(const TPasswordMask&) = delete;
+
+  private:
+    static constexpr const char* kMask = "******";
+    TLogonOption& FLogon;
+    TDBLogonOption* FDBLogon;
+    std::string FPassword;
+    std::string FSSHPassword;
+};
+
+// The parameters are built with the mask in the passwords' place, so no
+// part of a password can show, whatever characters it holds.
 std::string MaskedOptionString(TLogonOption* logon) {
     if (logon == nullptr) {
         return {};
     }
-    const std::string password = logon->Password();
-    logon->SetPassword("******");
-    std::string text;
-    try {
-        text = logon->GetCmdLineParams();
-    } catch (...) {
-        logon->SetPassword(password);
-        throw;
-    }
-    logon->SetPassword(password);
-    return text;
+    const TPasswordMask mask(*logon);
+    return logon->GetCmdLineParams();
 }
 
 bool ValidateLogon(TLogonOption* logon, std::string& message) {

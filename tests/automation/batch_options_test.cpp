@@ -171,6 +171,18 @@ TEST(LogonBatchOptions, ShowsTheLogonWithTheWholePasswordMasked) {
     }
 }
 
+TEST(LogonBatchOptions, ShowsTheTunnelsPasswordMaskedToo) {
+    TMsSqlDBLogonOption target = Logon("pw");
+    target.SetUseSSH(true);
+    target.SSH().SetSavePassword(true);
+    target.SSH().SetPassword("tunnel\"s3cret");
+    const TLogonBatchOptions options(nullptr, &target);
+    const std::string shown = options.GetTargetOptionString();
+    EXPECT_NE(shown.find("mssql_ssh_password=\"******\""), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("s3cret"), std::string::npos) << shown;
+    EXPECT_EQ(target.SSH().Password(), "tunnel\"s3cret");
+}
+
 TEST(LogonBatchOptions, SavesTheLogonIntoAPrivateSessionAndNoneIntoTheScript) {
     const testing::TTempDir dir;
     const std::string load = "; people\n[Load]\nConvertType=RdfToTable\nSourceFile=/d/p.nt\n";
