@@ -33,7 +33,7 @@ void TFileEdit::SetPath(const std::string& path) {
 }
 
 void TFileEdit::Browse() {
-    // The overwrite question comes from the batch dialog's own checks.
+    // Scripts are replaced and logs appended to, so no overwrite question.
     const QString path =
         FSave ? QFileDialog::getSaveFileName(this, FCaption, FEdit->text(), FFilter, nullptr,
                                              QFileDialog::DontConfirmOverwrite)
