@@ -137,7 +137,9 @@ void TDBLogonOption::SaveValues(TOptionStore& store) const {
     if (!store.IsRegistry()) {
         store.WriteString("DBType", GetDBTypeName());
     }
-    if (FUseSSH) {
+    // A remembered entry that had SSH values keeps them current when the
+    // tunnel is switched off, so a password no longer to be saved is dropped.
+    if (FUseSSH || (store.IsRegistry() && store.Exists("SSHHost"))) {
         FSSH.SaveValues(store);
     }
 }

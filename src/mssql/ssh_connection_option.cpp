@@ -48,7 +48,8 @@ void TSSHConnectionOption::SaveValues(TOptionStore& store) const {
     store.WriteBool("SSHPasswordEncrypted", true);
     const bool keep = FSavePassword && !FPassword.empty();
     store.WriteString("SSHPassword", keep ? EncryptPassword(FPassword) : "");
-    if (!FKeyFile.empty()) {
+    // A key file once stored is overwritten when cleared, not left behind.
+    if (!FKeyFile.empty() || store.Exists("SSHKeyFile")) {
         store.WriteString("SSHKeyFile", FKeyFile);
     }
 }

@@ -31,8 +31,8 @@ class TSSHConnectionOption {
     const std::string& KeyFile() const { return FKeyFile; }
     void SetKeyFile(std::string path) { FKeyFile = std::move(path); }
 
-    // Keys "SSHHost" ... "SSHPassword" (and "SSHKeyFile" when set), in the
-    // order they are written.
+    // Keys "SSHHost" ... "SSHPassword" (and "SSHKeyFile" when set or held
+    // before), in the order they are written.
     void LoadValues(const TOptionStore& store);
     void SaveValues(TOptionStore& store) const;
     // mssql_ssh_host, mssql_ssh_port, mssql_ssh_user, mssql_ssh_password and

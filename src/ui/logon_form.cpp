@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,8 +19,10 @@
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
+#include "ui/host_key_question.h"
 #include "ui/private_files.h"
 #include "ui/prompts.h"
+#include "ui/ssh_fields.h"
 
 namespace trivanta {
 namespace {
@@ -41,10 +42,11 @@ void TDatabaseCombo::showPopup() {
     QComboBox::showPopup();
 }
 
-TLogonForm::TLogonForm(TMsSqlDBLogonOption& option, TDBConnection& connection, QWidget* parent)
+TLogonForm::TLogonForm(TDBLogon& logon, QWidget* parent)
     : QDialog(parent),
-      FOption(option),
-      FConnection(connection),
+      FLogon(logon),
+      FOption(dynamic_cast<TMsSqlDBLogonOption&>(logon.Option())),
+      FHostKeys(std::make_shared<TAskingHostKeyPolicy>(this)),
       FRecent(new QComboBox(this)),
       FServer(new QLineEdit("127.0.0.1", this)),
       FPort(new QSpinBox(this)),
@@ -55,7 +57,7 @@ TLogonForm::TLogonForm(TMsSqlDBLogonOption& option, TDBConnection& connection, Q
       FSavePassword(new QCheckBox("Save Password", this)),
       FEncrypt(new QComboBox(this)),
       FDriver(new QLineEdit(Q(std::string(kDefaultOdbcDriver)), this)),
-      FSsh(nullptr),
+      FSsh(new TSshFields(this)),
       FStatus(new QLabel("Not Connected.", this)),
       FConnect(new QPushButton("Connect", this)) {
     setWindowTitle("Logon - Trivanta");
@@ -84,7 +86,7 @@ TLogonForm::TLogonForm(TMsSqlDBLogonOption& option, TDBConnection& connection, Q
     buttons->addButton(QDialogButtonBox::Cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(CreateSshGroup());
+    layout->addWidget(FSsh);
     layout->addWidget(FStatus);
     layout->addWidget(buttons);
     FConnect->setDefault(true);
@@ -96,25 +98,8 @@ TLogonForm::TLogonForm(TMsSqlDBLogonOption& option, TDBConnection& connection, Q
     connect(FDatabase, &TDatabaseCombo::AboutToShowPopup, this, &TLogonForm::FillDatabases);
     UpdateAuthentication();
     setMinimumWidth(420);
-}
-
-QWidget* TLogonForm::CreateSshGroup() {
-    FSsh = new QGroupBox("Use SSH Tunnel", this);
-    FSsh->setCheckable(true);
-    FSsh->setChecked(false);
-    auto* form = new QFormLayout(FSsh);
-    form->addRow("SSH Host", new QLineEdit(FSsh));
-    auto* port = new QSpinBox(FSsh);
-    port->setRange(1, 65535);
-    port->setValue(22);
-    form->addRow("SSH Port", port);
-    form->addRow("SSH User", new QLineEdit(FSsh));
-    auto* note = new QLabel("The SSH tunnel waits for its own issue.", FSsh);
-    note->setStyleSheet("color: gray;");
-    form->addRow(note);
-    FSsh->setEnabled(false);
-    FSsh->setToolTip("The SSH tunnel waits for its own issue.");
-    return FSsh;
+    // An unknown SSH host key is asked about in the window, once.
+    FLogon.SSH().SetHostKeyPolicy(FHostKeys);
 }
 
 void TLogonForm::UpdateAuthentication() {
@@ -168,6 +153,7 @@ void TLogonForm::OptionToFields() {
     FSavePassword->setChecked(FOption.SavePassword());
     FEncrypt->setCurrentText(Q(FOption.Encrypt()));
     FDriver->setText(Q(FOption.Driver()));
+    FSsh->OptionToFields(FOption);
     UpdateAuthentication();
 }
 
@@ -181,27 +167,45 @@ void TLogonForm::FieldsToOption() {
     FOption.SetSavePassword(FSavePassword->isChecked());
     FOption.SetEncrypt(S(FEncrypt->currentText()));
     FOption.SetDriver(S(FDriver->text()));
-    FOption.SetUseSSH(false);
+    FSsh->FieldsToOption(FOption);
+}
+
+QString TLogonForm::DatabaseListKey() const {
+    return FServer->text() + ":" + QString::number(FPort->value()) + ":" + FUser->text() + ":" +
+           FDatabase->currentText() + ":" + FSsh->ListKey();
+}
+
+// A logon of its own, so filling the list neither opens nor drops the form's
+// connection. It reaches the server as Connect does: with SSH on, through
+// the tunnel or not at all, never with the SQL login sent straight there.
+std::vector<std::string> TLogonForm::ReadDatabases() const {
+    TDBLogon probe(FLogon.DBKind());
+    auto& option = dynamic_cast<TMsSqlDBLogonOption&>(probe.Option());
+    option = FOption;
+    option.SetDatabase("");
+    probe.SSH().SetHostKeyPolicy(FHostKeys);
+    probe.ConnectByOption();
+    auto dictionary = TDBObjectFactory::CreateDictionary(probe.Connection());
+    std::vector<std::string> names = dynamic_cast<TUniDBDictionary&>(*dictionary).GetDatabases();
+    probe.Logoff();
+    return names;
 }
 
 bool TLogonForm::FillDatabases() {
-    const QString fields = FServer->text() + ":" + QString::number(FPort->value()) + ":" +
-                           FUser->text() + ":" + FDatabase->currentText();
+    const QString fields = DatabaseListKey();
     if (fields == FFilledFor && FDatabase->count() > 0) {
         return true;
     }
     const QString current = FDatabase->currentText();
     FieldsToOption();
-    TDBConnection probe;
-    FOption.ApplyToConnection(probe);
-    probe.Settings().Database.clear();
+    if (const QString missing = FSsh->MissingField(); !missing.isEmpty()) {
+        Prompter().ShowError(this, missing.toStdString());
+        return false;
+    }
     std::vector<std::string> names;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        probe.Connect();
-        auto dictionary = TDBObjectFactory::CreateDictionary(probe);
-        names = dynamic_cast<TUniDBDictionary&>(*dictionary).GetDatabases();
-        probe.Disconnect();
+        names = ReadDatabases();
     } catch (const std::exception& error) {
         QApplication::restoreOverrideCursor();
         Prompter().ShowError(this, error.what());
@@ -218,19 +222,30 @@ bool TLogonForm::FillDatabases() {
     return true;
 }
 
+// The server as the user named it, not the tunnel's local end, so two
+// servers behind SSH are remembered apart.
+std::string TLogonForm::RememberedName() const {
+    TDBConnection target;
+    FOption.ApplyToConnection(target);
+    return FOption.GetConnectionName(target);
+}
+
 bool TLogonForm::Connect() {
     if (S(FServer->text()).empty()) {
         Prompter().ShowError(this, "Please input Server.");
         FServer->setFocus();
         return false;
     }
+    if (const QString missing = FSsh->MissingField(); !missing.isEmpty()) {
+        Prompter().ShowError(this, missing.toStdString());
+        return false;
+    }
     SetStatus("Connecting ...", "black");
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FieldsToOption();
     try {
-        FConnection.Disconnect();
-        FOption.ApplyToConnection(FConnection);
-        FConnection.Connect();
+        FLogon.Logoff();
+        FLogon.ConnectByOption();
     } catch (const std::exception& error) {
         QApplication::restoreOverrideCursor();
         SetStatus("Cannot Connect.", "#c00000");
@@ -238,12 +253,12 @@ bool TLogonForm::Connect() {
         return false;
     }
     QApplication::restoreOverrideCursor();
-    const std::string name = FOption.GetConnectionName(FConnection);
+    const std::string name = RememberedName();
     FOption.SaveToRegistry(name);
     WriteLastConnectionName(FOption.GetRegistryKey(), name);
     RestrictRegistryFile();
     GlobalLog().Debug(FOption.GetDescription());
-    FOption.AfterConnect(FConnection);
+    FOption.AfterConnect(FLogon.Connection());
     SetStatus("Connected.", "#008000");
     accept();
     return true;
@@ -254,7 +269,7 @@ bool LogonByDialog(TDBLogon& logon, QWidget* parent) {
     if (option == nullptr) {
         return false;
     }
-    TLogonForm form(*option, logon.Connection(), parent);
+    TLogonForm form(logon, parent);
     form.LoadRecent();
     form.exec();
     return logon.Connection().Connected();

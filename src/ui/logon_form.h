@@ -3,21 +3,24 @@
 #include <QComboBox>
 #include <QDialog>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
 // The logon form ("Logon - Trivanta"): server, port, database list,
-// authentication, encryption and the remembered connections. The SSH tunnel
-// fields are shown but wait for the tunnel itself.
+// authentication, encryption, the SSH tunnel and the remembered connections.
 namespace trivanta {
 
-class TDBConnection;
 class TDBLogon;
 class TMsSqlDBLogonOption;
+class TSSHHostKeyPolicy;
+class TSshFields;
 
 // A database drop-down that fills its list when it is opened.
 class TDatabaseCombo : public QComboBox {
@@ -35,7 +38,8 @@ class TLogonForm : public QDialog {
     Q_OBJECT
 
   public:
-    TLogonForm(TMsSqlDBLogonOption& option, TDBConnection& connection, QWidget* parent = nullptr);
+    // The logon's option must be a SQL Server one.
+    explicit TLogonForm(TDBLogon& logon, QWidget* parent = nullptr);
 
     // Fills the recent connections and loads the last one used.
     void LoadRecent();
@@ -43,10 +47,12 @@ class TLogonForm : public QDialog {
     // Copies the fields into the option.
     void FieldsToOption();
     void OptionToFields();
-    // Opens the connection with the fields; on success remembers them and
-    // closes the form. A failure shows the server's message.
+    // Opens the logon's connection with the fields, through the SSH tunnel
+    // when it is on; on success remembers them and closes the form. A
+    // failure shows the server's or the tunnel's message.
     bool Connect();
-    // Reads the server's databases into the list; false when it cannot.
+    // Reads the server's databases into the list, the same way Connect
+    // reaches the server; false when it cannot.
     bool FillDatabases();
 
     QLineEdit* ServerEdit() const { return FServer; }
@@ -58,16 +64,19 @@ class TLogonForm : public QDialog {
     QCheckBox* SavePasswordBox() const { return FSavePassword; }
     QComboBox* EncryptList() const { return FEncrypt; }
     QComboBox* RecentList() const { return FRecent; }
-    QGroupBox* SshGroup() const { return FSsh; }
+    TSshFields* SshGroup() const { return FSsh; }
     QString StatusText() const;
 
   private:
-    QWidget* CreateSshGroup();
     void UpdateAuthentication();
     void SetStatus(const QString& text, const char* color);
+    QString DatabaseListKey() const;
+    std::vector<std::string> ReadDatabases() const;
+    std::string RememberedName() const;
 
+    TDBLogon& FLogon;
     TMsSqlDBLogonOption& FOption;
-    TDBConnection& FConnection;
+    std::shared_ptr<TSSHHostKeyPolicy> FHostKeys;
     QComboBox* FRecent;
     QLineEdit* FServer;
     QSpinBox* FPort;
@@ -78,7 +87,7 @@ class TLogonForm : public QDialog {
     QCheckBox* FSavePassword;
     QComboBox* FEncrypt;
     QLineEdit* FDriver;
-    QGroupBox* FSsh;
+    TSshFields* FSsh;
     QLabel* FStatus;
     QPushButton* FConnect;
     QString FFilledFor;  // the fields the database list was read with

@@ -92,6 +92,30 @@ TEST(SshLogonOption, PasswordIsStoredOnlyWhenAskedTo) {
     EXPECT_EQ(read.SSH().Port(), 2222);
 }
 
+// The logon form saves over a remembered entry: what the user turned off or
+// cleared must not stay behind in it.
+TEST(SshLogonOption, RememberedEntryDropsWhatTheUserNoLongerKeeps) {
+    const std::string key = "Software\\Vantrel\\SqlServerList\\switched_off";
+    TMsSqlDBLogonOption option = SshLogon(true);
+    option.SSH().SetKeyFile("/home/me/.ssh/id_ed25519");
+    option.SaveToRegistry("switched_off");
+    ASSERT_EQ(ReadRegistryString(key, "SSHPassword"), EncryptPassword("ssh;secret"));
+
+    option.SSH().SetKeyFile("");
+    option.SSH().SetSavePassword(false);
+    option.SetUseSSH(false);
+    option.SaveToRegistry("switched_off");
+    EXPECT_EQ(ReadRegistryString(key, "SSHPassword"), "");
+    EXPECT_EQ(ReadRegistryString(key, "SSHKeyFile"), "");
+
+    TMsSqlDBLogonOption read;
+    read.LoadFromRegistry("switched_off");
+    EXPECT_FALSE(read.UseSSH());
+    EXPECT_EQ(read.SSH().Host(), "gate.example.org");
+    EXPECT_EQ(read.SSH().Password(), "");
+    EXPECT_EQ(read.SSH().KeyFile(), "");
+}
+
 TEST(SshLogonOption, MissingPortIsTwentyTwoAndPlainPasswordsStayPlain) {
     testing::TTempDir dir;
     const std::string file = dir.Write(

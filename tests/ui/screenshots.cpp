@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -19,8 +20,9 @@
 #include "automation/job_scheduler.h"
 #include "mssql/db_connection.h"
 #include "mssql/db_dictionary.h"
+#include "mssql/db_logon.h"
 #include "mssql/db_object_factory.h"
-#include "mssql/mssql_logon_option.h"
+#include "mssql/ssh_host_keys.h"
 #include "mssql/table_creator.h"
 #include "platform/log.h"
 #include "support/test_support.h"
@@ -37,6 +39,7 @@
 #include "ui/options_dialog.h"
 #include "ui/schedule_dialog.h"
 #include "ui/sql_form.h"
+#include "ui/ssh_fields.h"
 #include "ui/viewers.h"
 #include "ui_test_support.h"
 
@@ -119,17 +122,37 @@ void MainWindowPictures(TDBObjectFactory& factory, const testing::TTestServer& s
     Save(options, "options");
 }
 
-void DialogPictures(TDBObjectFactory& factory, const testing::TTestServer& server) {
-    TDBConnection probe;
-    auto& option = dynamic_cast<TMsSqlDBLogonOption&>(factory.GetLogon().Option());
-    TLogonForm logon(option, probe);
+void LogonPictures(const testing::TTestServer& server) {
+    TDBLogon probe;
+    TLogonForm logon(probe);
     logon.LoadRecent();
     logon.ServerEdit()->setText("127.0.0.1");
     logon.PortEdit()->setValue(server.Settings().Port);
     logon.UserEdit()->setText("sa");
     logon.PasswordEdit()->setText("secret");
     Save(logon, "logon");
+    TSshFields& ssh = *logon.SshGroup();
+    ssh.setChecked(true);
+    ssh.HostEdit()->setText("gate.example.org");
+    ssh.UserEdit()->setText("tunnel");
+    ssh.PasswordEdit()->setText("passphrase");
+    ssh.KeyFileEdit()->setText("/home/tunnel/.ssh/id_ed25519");
+    Save(logon, "logon_ssh");
 
+    // The message box the window asks an unknown host key with.
+    const TSSHHostKey key{"gate.example.org",
+                          22,
+                          "ssh-ed25519",
+                          "SHA256:Jz1bq3mC6bQ0m9cPpVqkN2sFv8d0y8L0oQm7w1cYw5E",
+                          256,
+                          ""};
+    QMessageBox question(QMessageBox::Question, "Confirm",
+                         QString::fromStdString(UnknownHostKeyQuestion(key)),
+                         QMessageBox::Ok | QMessageBox::Cancel);
+    Save(question, "ssh_host_key_question");
+}
+
+void DialogPictures(TDBObjectFactory& factory) {
     TNewTableCreator creator(nullptr, factory, "dbo");
     TCreateTableDlg& dialog = creator.Dialog();
     dialog.PrepareForNewTable(creator.Command());
@@ -236,7 +259,8 @@ int main(int argc, char** argv) {
     }
     TDBObjectFactory factory("MsSql");
     MainWindowPictures(factory, server);
-    DialogPictures(factory, server);
+    LogonPictures(server);
+    DialogPictures(factory);
     BatchPictures(factory, server);
     return 0;
 }

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -36,6 +35,7 @@
 #include "ui/options_dialog.h"
 #include "ui/result_grid.h"
 #include "ui/sql_form.h"
+#include "ui/ssh_fields.h"
 #include "ui_test_support.h"
 
 namespace trivanta {
@@ -107,7 +107,7 @@ class WindowsTest : public ::testing::Test {
 
 TEST_F(WindowsTest, LogonFormShowsTheServersMessageAndChangesNothingOnAWrongPassword) {
     auto& option = dynamic_cast<TMsSqlDBLogonOption&>(FFactory->GetLogon().Option());
-    TLogonForm form(option, FFactory->GetConnection());
+    TLogonForm form(FFactory->GetLogon());
     form.LoadRecent();
     form.ServerEdit()->setText("127.0.0.1");
     form.PortEdit()->setValue(FServer->Settings().Port);
@@ -130,7 +130,7 @@ TEST_F(WindowsTest, LogonFormShowsTheServersMessageAndChangesNothingOnAWrongPass
     EXPECT_EQ(form.StatusText(), "Connected.");
     EXPECT_TRUE(FFactory->GetConnection().Connected());
     EXPECT_EQ(ListRecentConnections(option.GetRegistryKey()).size(), 1u);
-    EXPECT_FALSE(form.SshGroup()->isEnabled());
+    EXPECT_FALSE(form.SshGroup()->isChecked());
     struct stat info {};
     ASSERT_EQ(stat(GetRegistryFileName().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);  // it holds the saved password
