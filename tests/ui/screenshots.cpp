@@ -22,6 +22,7 @@
 #include "mssql/db_dictionary.h"
 #include "mssql/db_logon.h"
 #include "mssql/db_object_factory.h"
+#include "mssql/mssql_logon_option.h"
 #include "mssql/ssh_host_keys.h"
 #include "mssql/table_creator.h"
 #include "platform/log.h"
