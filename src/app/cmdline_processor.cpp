@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "convert/output_paths.h"
 #include "platform/files.h"
 #include "platform/strings.h"
 
@@ -55,6 +56,13 @@ bool TCmdLineProcessor::Init() {
         return false;
     }
     FLogFileName = GetValue("logfile");
+    // A log file that is an input or an output of the session is refused
+    // before it is written to.
+    try {
+        RefuseLogFileOfSession(FLogFileName, GetValue("session"));
+    } catch (const std::exception& error) {
+        return Fail(UsageError(error.what()));
+    }
     if (const std::string folder = ExtractFilePath(FLogFileName); !folder.empty()) {
         ForceDirectories(folder);
     }

@@ -9,6 +9,7 @@ namespace trivanta {
 
 bool TConvertSessionCmdHandler::Run(const std::string& session_file, const std::string& log_file) {
     auto session = FFactory.CreateSessionFromFile(session_file);
+    session->SetRunLogFile(log_file);
     TConsoleConvertOutputer outputer(log_file);
     auto executor = FFactory.CreateExecutor();
     executor->SetSession(session.get());

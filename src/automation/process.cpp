@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/files.h"
+
 extern char** environ;
 
 namespace trivanta {
@@ -121,19 +123,11 @@ TPrivateTempFile::TPrivateTempFile(std::string_view bytes) {
         throw std::runtime_error(std::string("Cannot create a temporary file: ") + strerror(errno));
     }
     FPath = pattern;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            const std::string reason = strerror(errno);
-            close(fd);
-            unlink(FPath.c_str());
-            throw std::runtime_error("Cannot write a temporary file: " + reason);
-        }
-        written += static_cast<std::size_t>(count);
+    if (const int error_number = WriteAllToDescriptor(fd, bytes); error_number != 0) {
+        close(fd);
+        unlink(FPath.c_str());
+        throw std::runtime_error(std::string("Cannot write a temporary file: ") +
+                                 strerror(error_number));
     }
     close(fd);
 }

@@ -42,6 +42,7 @@ void TBadFileCreator::Init(TDataReader& reader) {
     FWriter.SetFieldNames(std::move(names));
     FOpened = false;
     FHasContent = false;
+    FSettled = false;
 }
 
 std::string TBadFileCreator::ChooseWritablePath() const {
@@ -65,13 +66,10 @@ void TBadFileCreator::Open() {
     }
 }
 
-// The first bad row of a run starts the file afresh; after that, rows are
-// added at its end, so nothing written earlier in the run is lost.
+// The first bad row of a run starts the file; later rows follow it.
 bool TBadFileCreator::EnsureOpen() {
     if (!FOpened) {
         Open();
-    } else if (!FWriter.IsOpen()) {
-        FWriter.OpenFileForAppend();
     }
     return FOpened;
 }
@@ -100,18 +98,34 @@ void TBadFileCreator::AppendBatchText(const std::string& text) {
     }
 }
 
-void TBadFileCreator::Finish() {
-    if (FOpened) {
+void TBadFileCreator::Commit() {
+    if (FSettled) {
+        return;
+    }
+    FSettled = true;
+    if (FOpened && FHasContent) {
         try {
-            FWriter.CloseFile();
+            FWriter.CommitFile();
         } catch (const std::exception& error) {
             GlobalLog().Debug(std::string("Close bad file error: ") + error.what());
         }
-        FOpened = false;
+    } else {
+        // A run without bad rows leaves no bad file of an earlier run behind.
+        FWriter.DiscardFile();
+        if (!FFileName.empty()) {
+            DeleteFileIfExists(FFileName);
+        }
     }
-    if (!FHasContent && !FFileName.empty()) {
-        DeleteFileIfExists(FFileName);
+    FOpened = false;
+}
+
+void TBadFileCreator::Discard() {
+    if (FSettled) {
+        return;
     }
+    FSettled = true;
+    FWriter.DiscardFile();
+    FOpened = false;
 }
 
 }  // namespace trivanta

@@ -1,8 +1,8 @@
 #include "convert/convert_session.h"
 
-#include <filesystem>
 #include <stdexcept>
 
+#include "convert/output_paths.h"
 #include "convert/session_object_factory.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -10,17 +10,6 @@
 #include "platform/log.h"
 
 namespace trivanta {
-namespace {
-
-// Two names of one file, however they are written.
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    const auto canonical_a = std::filesystem::weakly_canonical(a, error);
-    const auto canonical_b = std::filesystem::weakly_canonical(b, error);
-    return error ? a == b : canonical_a == canonical_b;
-}
-
-}  // namespace
 
 TConvertSession::TConvertSession(TConvertSessionObjectFactory& factory,
                                  const TConvertTypeOptions& convert_type)
@@ -127,9 +116,20 @@ void TConvertSession::ConfigOne(int index) {
     FItem.Configure(GetItemCount() > 1, *FConvertType, source, GetDestOptions(), *FRowsSelect,
                     *FMisc);
     if (!source.GetDataFile().empty() && !FMisc->LogFile.empty() &&
-        SameFile(source.GetDataFile(), FMisc->LogFile)) {
+        SameFilePath(source.GetDataFile(), FMisc->LogFile)) {
         throw std::runtime_error("Log File can not set to Source Data File.");
     }
+    RefuseSharedFiles(source);
+}
+
+// Before the item writes anything, no output may overwrite an input or
+// another output.
+void TConvertSession::RefuseSharedFiles(TSourceOptions& source) {
+    std::vector<TRunFile> outputs = GetDestOptions().GetOutputFiles();
+    outputs.push_back({"LogFile", FMisc->LogFile, true});
+    outputs.push_back({"logfile", FRunLogFile, true});
+    trivanta::RefuseSharedFiles(
+        {{"the source file", source.GetDataFile()}, {"the session file", FFileName}}, outputs);
 }
 
 }  // namespace trivanta

@@ -40,6 +40,9 @@ class TConvertSession {
     std::string GetDestItemName() { return GetDestOptions().GetItemName(); }
 
     const std::string& FileName() const { return FFileName; }
+    // The log file the run writes besides the session's own LogFile; no
+    // output of an item may be it.
+    void SetRunLogFile(const std::string& file_name) { FRunLogFile = file_name; }
     const TSessionFileSettings& FileSettings() const { return FSettings; }
     TConvertTypeOptions& ConvertType() { return *FConvertType; }
     TSourceSetOptions& SourceSet() { return *FSourceSet; }
@@ -53,10 +56,12 @@ class TConvertSession {
   private:
     std::vector<TDataConvertModel*> Models();
     std::string Section() const;
+    void RefuseSharedFiles(TSourceOptions& source);
 
     TConvertSessionObjectFactory& FFactory;
     TSessionFileSettings FSettings;
     std::string FFileName;
+    std::string FRunLogFile;
     std::unique_ptr<TConvertTypeOptions> FConvertType;
     std::unique_ptr<TSourceSetOptions> FSourceSet;
     std::unique_ptr<TDestSetOptions> FDestSet;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,13 @@ namespace trivanta {
 class TTableStruct;
 
 using TSampleRows = std::vector<std::vector<std::string>>;
+
+// Raised by a writer whose destination can take no more rows (a full disk):
+// the record loop ends the item at once instead of failing row after row.
+class TWriterFailedError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 // A row sink. The loop calls BeforeWork, then per row BeginRecord, SetValue
 // for every column and Write, then FlushBatch (batch mode) and AfterWork.
@@ -28,6 +36,9 @@ class TDataWriter {
     // Ends a run that was stopped or failed instead of AfterWork: nothing
     // may be committed or put in place as if the run had succeeded.
     virtual void AbandonWork() {}
+    // Whether AbandonWork drops the output (a file can; a database keeps
+    // what earlier commits stored).
+    virtual bool CanDiscardWork() { return false; }
     virtual void BeginRecord() {}
     virtual void SetValue(int /*column*/, const std::string& /*value*/) {}
     virtual void Write() {}

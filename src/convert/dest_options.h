@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/data_convert_model.h"
+#include "convert/output_paths.h"
 
 namespace trivanta {
 
@@ -52,6 +53,8 @@ class TDestOptions : public TDataConvertModel {
     virtual void RefreshAfterNTo1First(const std::vector<std::string>& /*source_columns*/) {}
     virtual bool ItemNeedsConvert() { return true; }
     virtual std::string GetItemName() { return {}; }
+    // The files the item writes (besides its bad file and the logs).
+    virtual std::vector<TRunFile> GetOutputFiles() { return {}; }
 
     // The marks a folder-to-one-table run sets on the shared destination.
     void SetSetItemMarks(bool in_set, bool first, bool last);

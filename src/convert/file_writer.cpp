@@ -1,5 +1,7 @@
 #include "convert/file_writer.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "platform/files.h"
@@ -8,6 +10,29 @@
 #include "values/value_helpers.h"
 
 namespace trivanta {
+namespace {
+
+constexpr const char* kFileEncodings[] = {kFileEncodingAnsi, kFileEncodingUtf8,
+                                          kFileEncodingUtf8Bom, kFileEncodingUnicode,
+                                          kFileEncodingUnicodeBigEndian};
+
+}  // namespace
+
+bool IsKnownFileEncoding(const std::string& encoding) {
+    return encoding.empty() || std::find(std::begin(kFileEncodings), std::end(kFileEncodings),
+                                         encoding) != std::end(kFileEncodings);
+}
+
+std::string KnownFileEncodingNames() {
+    std::string names;
+    const std::size_t count = std::size(kFileEncodings);
+    for (std::size_t index = 0; index < count; ++index) {
+        names += index == 0 ? "" : index + 1 == count ? " and " : ", ";
+        names += "\"" + std::string(kFileEncodings[index]) + "\"";
+    }
+    return names;
+}
+
 std::string EncodeForFile(const std::string& encoding, const std::string& text) {
     if (encoding == kFileEncodingAnsi) {
         return Utf8ToWindows1252(text);
@@ -45,47 +70,44 @@ void TFlatFileWriter::OpenFile() {
     if (!folder.empty() && !ForceDirectories(folder)) {
         throw std::runtime_error("Cannot create \"" + folder + "\"");
     }
-    if (FileExists(name)) {
-        DeleteFileIfExists(name + ".bak");
-        MoveFileTo(name, name + ".bak");
-    }
-    FStream.open(name, std::ios::binary | std::ios::trunc);
-    if (!FStream) {
-        throw std::runtime_error("Cannot create file \"" + name + "\"");
-    }
+    FFile = std::make_unique<TPendingFile>(name);
     WriteBom();
 }
 
-void TFlatFileWriter::OpenFileForAppend() {
-    FStream.open(FExpandedFileName, std::ios::binary | std::ios::app);
-    if (!FStream) {
-        throw std::runtime_error("Cannot open file \"" + FExpandedFileName + "\"");
-    }
-}
-
 void TFlatFileWriter::WriteBom() {
-    const std::string bom = ByteOrderMarkFor(FEncoding);
-    FStream.write(bom.data(), static_cast<std::streamsize>(bom.size()));
+    WriteBytes(ByteOrderMarkFor(FEncoding));
 }
 
 void TFlatFileWriter::WriteText(const std::string& text) {
-    const std::string bytes = EncodeForFile(FEncoding, text);
-    FStream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!FStream) {
-        throw std::runtime_error("Cannot write file \"" + FExpandedFileName + "\"");
+    WriteBytes(EncodeForFile(FEncoding, text));
+}
+
+void TFlatFileWriter::WriteBytes(std::string_view bytes) {
+    if (!FFile) {
+        throw std::runtime_error("Cannot write file \"" + FExpandedFileName + "\": not open");
+    }
+    try {
+        FFile->Write(bytes);
+    } catch (const TFileWriteError& error) {
+        throw TWriterFailedError(error.what());
     }
 }
 
-void TFlatFileWriter::CloseFile() {
-    if (!FStream.is_open()) {
+// A failure here loses the whole run's output: it must fail the item.
+void TFlatFileWriter::CommitFile() {
+    if (!FFile) {
         return;
     }
-    FStream.close();
-    // A failed flush at close loses rows: it must fail the item.
-    if (FStream.fail()) {
-        FStream.clear();
-        throw std::runtime_error("Cannot write file \"" + FExpandedFileName + "\"");
+    std::unique_ptr<TPendingFile> file = std::move(FFile);
+    try {
+        file->Commit(true);
+    } catch (const TFileWriteError& error) {
+        throw TWriterFailedError(error.what());
     }
+}
+
+void TFlatFileWriter::DiscardFile() {
+    FFile.reset();
 }
 
 bool TTxtWriter::IsLastField(int column) const {

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "convert/data_writer.h"
+#include "platform/pending_file.h"
 
 namespace trivanta {
 
@@ -15,6 +16,12 @@ inline constexpr const char* kFileEncodingUtf8 = "UTF-8";
 inline constexpr const char* kFileEncodingUtf8Bom = "UTF-8 + BOM";
 inline constexpr const char* kFileEncodingUnicode = "Unicode";
 inline constexpr const char* kFileEncodingUnicodeBigEndian = "Unicode Big Endian";
+
+// Whether the name is one of the above or empty (UTF-16 LE without a
+// byte-order mark, what a session without an encoding has always written).
+bool IsKnownFileEncoding(const std::string& encoding);
+// The names above, quoted, for messages: "ANSI", "UTF-8", ... and "...".
+std::string KnownFileEncodingNames();
 
 // Encodes UTF-8 text for a file of the named encoding: "ANSI" is
 // Windows-1252, a name containing "UTF-8" is UTF-8, "Unicode Big Endian" is
@@ -47,22 +54,28 @@ class TFileWriter : public TDataWriter {
     std::set<std::string> FNumberSourceFields;  // written unquoted unless quoting all
 };
 
-// A file written from start to end between BeforeWork and AfterWork. An
-// existing file is kept as "<name>.bak".
+// A file written from start to end between BeforeWork and AfterWork. The
+// text goes to a temporary file beside the target, which takes the target's
+// name only when the run commits it; an existing file is then kept as
+// "<name>.bak". A stopped or failed run leaves the previous file as it was.
 class TFlatFileWriter : public TFileWriter {
   public:
     std::string ClassName() const override { return "TFlatFileWriter"; }
     void OpenFile();
-    // Opens the file to add lines at its end, creating it when missing.
-    void OpenFileForAppend();
     void WriteBom();
+    // A failed write raises TWriterFailedError.
     void WriteText(const std::string& text);
-    void CloseFile();
-    bool IsOpen() const { return FStream.is_open(); }
-    void AfterWork() override { CloseFile(); }
+    void CommitFile();
+    void DiscardFile();
+    bool IsOpen() const { return FFile && FFile->IsOpen(); }
+    void AfterWork() override { CommitFile(); }
+    void AbandonWork() override { DiscardFile(); }
+    bool CanDiscardWork() override { return true; }
 
   private:
-    std::ofstream FStream;
+    void WriteBytes(std::string_view bytes);
+
+    std::unique_ptr<TPendingFile> FFile;
 };
 
 // Delimited text lines with quoted values.

@@ -145,6 +145,8 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     try {
         FWriter->Write();
+    } catch (const TWriterFailedError&) {
+        throw;  // the output is lost as a whole: the item ends here
     } catch (const std::exception& error) {
         LogWriteErrorDetail(error);
         if (FWriter->IsBatchMode()) {
@@ -282,6 +284,7 @@ void TGridDataConverter::EndConvert() {
         ReportFatal(error.what());
         throw std::runtime_error(error.what());
     }
+    FBadFile->Commit();
     if (FBadFile->HasContent()) {
         const std::string notice = "Please see the Bad File: " + FBadFile->GetFileName() + ".";
         ReportFatal(notice, TRunError{TRunErrorKind::RowRefused, notice});
@@ -306,8 +309,15 @@ void TGridDataConverter::Finish() {
     } catch (const std::exception& error) {
         GlobalLog().Error(error.what());
     }
+    // A dropped file output takes its bad file with it; a database keeps the
+    // rows written, so the bad file of the rows it lost stays. What
+    // EndConvert committed is left alone.
     if (FBadFile != nullptr) {
-        FBadFile->Finish();
+        if (FWriter != nullptr && FWriter->CanDiscardWork()) {
+            FBadFile->Discard();
+        } else {
+            FBadFile->Commit();
+        }
     }
     if (FReader != nullptr) {
         FReader->Close();

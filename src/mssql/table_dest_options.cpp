@@ -12,6 +12,7 @@
 #include "mssql/table_dictionary.h"
 #include "platform/ini_file.h"
 #include "platform/strings.h"
+#include "values/value_helpers.h"
 
 namespace trivanta {
 namespace {
@@ -255,7 +256,29 @@ void TTableDestOptions::PrepareWriter() {
     FDataWriter = FDBWriter.get();
 }
 
+std::vector<TRunFile> TTableDestOptions::GetOutputFiles() {
+    if (!IsSqlFileOutput() || FTableOptions.SqlFile.empty()) {
+        return {};
+    }
+    return {{"SaveToSqlFile", ExpandDateMacros(FTableOptions.SqlFile)}};
+}
+
+// Refused before anything is written: an empty table shows up late as a
+// column count mismatch, an unknown encoding as a silently different file.
+void TTableDestOptions::RefuseIncompleteSettings() const {
+    if (GetDestName().empty()) {
+        throw std::runtime_error("DestTable is empty: the session names no destination table.");
+    }
+    const std::string& encoding = FTableOptions.SqlFileEncoding;
+    if (IsSqlFileOutput() && !FTableOptions.SqlFile.empty() && !IsKnownFileEncoding(encoding)) {
+        throw std::runtime_error("Unknown SqlToSqlEncoding \"" + encoding +
+                                 "\"; the known names are " + KnownFileEncodingNames() +
+                                 ", or none for Unicode without a byte-order mark.");
+    }
+}
+
 void TTableDestOptions::PrepareConvert() {
+    RefuseIncompleteSettings();
     Refresh();
     PrepareWriter();
 }

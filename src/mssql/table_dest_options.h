@@ -69,6 +69,7 @@ class TTableDestOptions : public TDestOptions {
     void PrepareConvert() override;
     TDataWriter& GetDataWriter() override;
     std::string GetItemName() override { return GetDestName(); }
+    std::vector<TRunFile> GetOutputFiles() override;
 
     std::string GetDestDescription() const;
     std::string GetDestName() const;
@@ -93,6 +94,7 @@ class TTableDestOptions : public TDestOptions {
   private:
     TTableDictionary* ResolveDictionary();
     void PrepareWriter();
+    void RefuseIncompleteSettings() const;
     std::string FieldsText() const;
     void ReadFields(const std::string& text);
 

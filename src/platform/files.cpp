@@ -1,6 +1,9 @@
 #include "platform/files.h"
 
 #include <fnmatch.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <chrono>
@@ -98,6 +101,19 @@ bool ForceDirectories(const std::string& path) {
     return fs::is_directory(path, error);
 }
 
+bool SameFilePath(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) {
+        return false;
+    }
+    std::error_code error;
+    if (fs::exists(a, error) && fs::exists(b, error)) {
+        return fs::equivalent(a, b, error);
+    }
+    const fs::path first = fs::weakly_canonical(fs::absolute(a, error), error);
+    const fs::path second = fs::weakly_canonical(fs::absolute(b, error), error);
+    return first.lexically_normal() == second.lexically_normal();
+}
+
 std::vector<std::string> ListFiles(const std::string& folder, std::string_view patterns,
                                    bool recursive) {
     const auto wanted = SplitPatterns(patterns);
@@ -129,6 +145,21 @@ std::string ReadFileBytes(const std::string& path) {
         throw std::runtime_error("Cannot open file \"" + path + "\"");
     }
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int WriteAllToDescriptor(int descriptor, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return count < 0 ? errno : ENOSPC;
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    return 0;
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {

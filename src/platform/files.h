@@ -23,6 +23,10 @@ void CopyFileTo(const std::string& from, const std::string& to);
 bool DeleteFileIfExists(const std::string& path);
 // Creates the folder and its parents; true when it exists afterwards.
 bool ForceDirectories(const std::string& path);
+// Whether two paths name one file: the same file when both exist (links
+// included), else the same absolute path once the existing folders in it
+// are resolved, so a file not yet written compares too.
+bool SameFilePath(const std::string& a, const std::string& b);
 
 // Files (not folders) of `folder` whose names match any of the ";"-separated
 // shell patterns, sorted by name; `recursive` descends into sub-folders.
@@ -30,6 +34,9 @@ std::vector<std::string> ListFiles(const std::string& folder, std::string_view p
                                    bool recursive = false);
 
 std::string ReadFileBytes(const std::string& path);
+// Writes every byte to an open descriptor, retrying interrupted writes;
+// answers 0, or the errno of the failure (ENOSPC when nothing was taken).
+int WriteAllToDescriptor(int descriptor, std::string_view bytes);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 void AppendFileBytes(const std::string& path, std::string_view bytes);
 

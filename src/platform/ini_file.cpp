@@ -1,15 +1,13 @@
 #include "platform/ini_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/pending_file.h"
 #include "platform/text_encoding.h"
 
 namespace trivanta {
@@ -23,44 +21,22 @@ std::string DecodeStoredValue(std::string_view raw) {
     return std::string(raw);
 }
 
+// Reading trims every blank and control character that TrimView trims (NUL
+// included) and one pair of surrounding quotes, so a value that would lose
+// either is written between quotes.
 std::string EncodeStoredValue(std::string_view value) {
-    const bool needs_quotes =
-        !value.empty() && (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
-                           value.back() == '\t' || (value.front() == '"' && value.back() == '"'));
-    return needs_quotes ? "\"" + std::string(value) + "\"" : std::string(value);
+    const bool loses_ends = TrimView(value).size() != value.size();
+    const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+    return loses_ends || quoted ? "\"" + std::string(value) + "\"" : std::string(value);
 }
 
-// Writes the temporary file with the mode the saved file is to have set
-// before any byte goes in, so a secret is never readable by others, not even
-// for a moment.
-void WriteTemporary(const std::string& temporary, const std::string& target, bool owner_only,
-                    std::string_view bytes) {
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                          owner_only ? 0600 : 0666);
-    if (fd < 0) {
-        throw std::runtime_error("Cannot write file \"" + temporary + "\"");
+// "[a=b]" would read as a section header: such a value is quoted too.
+std::string KeyLine(const std::string& key, std::string_view value) {
+    std::string stored = EncodeStoredValue(value);
+    if (key.starts_with('[') && stored.ends_with(']')) {
+        stored = "\"" + stored + "\"";
     }
-    struct stat info {};
-    if (owner_only) {
-        ::fchmod(fd, 0600);
-    } else if (::stat(target.c_str(), &info) == 0) {
-        ::fchmod(fd, info.st_mode & 07777);
-    }
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            ::close(fd);
-            throw std::runtime_error("Cannot write file \"" + temporary + "\"");
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    if (::close(fd) != 0) {
-        throw std::runtime_error("Cannot write file \"" + temporary + "\"");
-    }
+    return key + "=" + stored;
 }
 
 }  // namespace
@@ -88,7 +64,9 @@ TIniFile::TIniFile(std::string file_name) : FFileName(std::move(file_name)) {
 }
 
 void TIniFile::SetText(std::string_view bytes) {
-    if (bytes.starts_with(kUtf8Bom)) {
+    // Every leading byte-order mark goes: one left in the text would hide
+    // the first line from reading, and saving would then drop it.
+    while (bytes.starts_with(kUtf8Bom)) {
         bytes.remove_prefix(kUtf8Bom.size());
     }
     const std::string text = DecodeUtf8OrWindows1252(bytes);
@@ -127,7 +105,7 @@ std::string TIniFile::GetText() const {
     std::string out;
     const auto put_lines = [&](const std::vector<TLine>& lines) {
         for (const auto& line : lines) {
-            out += line.key.empty() ? line.text : line.key + "=" + EncodeStoredValue(line.value);
+            out += line.key.empty() ? line.text : KeyLine(line.key, line.value);
             out += '\n';
         }
     };
@@ -268,9 +246,12 @@ void TIniFile::UpdateFile() {
         }
         return;
     }
-    const std::string temporary = FFileName + ".tmp";
-    WriteTemporary(temporary, FFileName, FOwnerOnly, GetText());
-    MoveFileTo(temporary, FFileName);
+    // Settings and sessions may hold a password: a new file is private, and
+    // a file marked as holding one is made private whatever it was.
+    TPendingFile file(
+        FFileName, FOwnerOnly ? TPendingFile::TAccess::OwnerOnly : TPendingFile::TAccess::Private);
+    file.Write(GetText());
+    file.Commit(false);
     FModified = false;
 }
 

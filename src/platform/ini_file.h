@@ -16,9 +16,10 @@ namespace trivanta {
 // Reading accepts CRLF and LF line ends, a UTF-8 byte-order mark, and files
 // in Windows-1252 (any byte that is not valid UTF-8). Saving writes UTF-8 with
 // LF line ends through a temporary file, so a failed save never leaves a
-// half-written file. Values have no length limit. A value with surrounding
-// blanks or quotes is written between double quotes, which reading removes,
-// so every one-line text reads back unchanged.
+// half-written file; a new file is readable by its owner only. Values have
+// no length limit. A value with surrounding blanks, control characters or
+// quotes is written between double quotes, which reading removes, so every
+// one-line text reads back unchanged.
 class TIniFile {
   public:
     explicit TIniFile(std::string file_name);

@@ -1,17 +1,15 @@
 #include "rdf/file_downloader.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 #include <mutex>
 
+#include "convert/stop_request.h"
 #include "platform/config.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
+#include "platform/pending_file.h"
 #include "platform/strings.h"
 #include "platform/tick.h"
 
@@ -20,76 +18,32 @@ namespace {
 
 constexpr long kMaxRedirects = 15;
 constexpr long kConnectTimeoutSeconds = 30;
-// A transfer that moves no byte for this long has failed.
-constexpr long kStallSeconds = 60;
 constexpr const char* kSystemCaPath = "/etc/ssl/certs";
+
+// "2048 MB" for whole megabytes, else the bytes.
+std::string SizeText(std::int64_t bytes) {
+    constexpr std::int64_t kMegabyte = TDownloadLimits::kMegabyte;
+    return bytes % kMegabyte == 0 ? std::to_string(bytes / kMegabyte) + " MB"
+                                  : std::to_string(bytes) + " bytes";
+}
 
 void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// The body goes here first; the target is replaced only by a finished file.
-class TTempFile {
-  public:
-    explicit TTempFile(const std::string& target) : FTarget(target) {
-        std::string pattern =
-            ExtractFilePath(target) + "." + ExtractFileName(target) + ".download-XXXXXX";
-        FHandle = mkstemp(pattern.data());
-        if (FHandle < 0) {
-            throw std::runtime_error("Cannot create a file beside \"" + target + "\"");
-        }
-        FPath = pattern;
-        struct stat info {};
-        fchmod(FHandle, stat(target.c_str(), &info) == 0 ? info.st_mode & 07777 : 0644);
-    }
-    ~TTempFile() {
-        if (FHandle >= 0) {
-            close(FHandle);
-        }
-        if (!FPath.empty()) {
-            unlink(FPath.c_str());
-        }
-    }
-
-    bool Write(const char* data, std::size_t size) {
-        while (size > 0) {
-            const ssize_t written = write(FHandle, data, size);
-            if (written <= 0) {
-                return false;
-            }
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        }
-        return true;
-    }
-
-    void Commit() {
-        const int result = close(FHandle);
-        FHandle = -1;
-        if (result != 0 || std::rename(FPath.c_str(), FTarget.c_str()) != 0) {
-            throw std::runtime_error("Cannot write file \"" + FTarget + "\"");
-        }
-        FPath.clear();
-    }
-
-  private:
-    std::string FTarget;
-    std::string FPath;
-    int FHandle = -1;
-};
-
 }  // namespace
 
 // One transfer's state, seen by libcurl's callbacks.
 struct TDownloadTransfer {
     TFileDownloader& Owner;
-    TTempFile& File;
+    TPendingFile& File;
     CURL* Curl;
     std::string StatusLine;
     bool Chunked = false;
     bool BodyStarted = false;
-    bool WriteFailed = false;
+    bool TooLarge = false;
+    std::string WriteFailure{};
     std::string MonitorFailure{};
     std::int64_t Received = 0;
 
@@ -116,14 +70,22 @@ struct TDownloadTransfer {
 
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self) {
         auto& transfer = *static_cast<TDownloadTransfer*>(self);
-        if (transfer.Owner.FStopped) {
+        if (transfer.Owner.IsStopped()) {
             return 0;
         }
-        if (!transfer.File.Write(data, size * count)) {
-            transfer.WriteFailed = true;
+        const auto length = static_cast<std::int64_t>(size * count);
+        const std::int64_t max_bytes = transfer.Owner.Limits.MaxBytes;
+        if (max_bytes > 0 && transfer.Received + length > max_bytes) {
+            transfer.TooLarge = true;
             return 0;
         }
-        transfer.Received += static_cast<std::int64_t>(size * count);
+        try {
+            transfer.File.Write(std::string_view(data, size * count));
+        } catch (const std::exception& error) {
+            transfer.WriteFailure = error.what();
+            return 0;
+        }
+        transfer.Received += length;
         // A monitor's exception must not unwind through libcurl.
         try {
             if (!transfer.BodyStarted) {
@@ -134,18 +96,19 @@ struct TDownloadTransfer {
             transfer.MonitorFailure = error.what();
             return 0;
         }
-        return transfer.Owner.FStopped ? 0 : size * count;
+        return transfer.Owner.IsStopped() ? 0 : size * count;
     }
 
     static int OnTick(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        return static_cast<TDownloadTransfer*>(self)->Owner.FStopped ? 1 : 0;
+        return static_cast<TDownloadTransfer*>(self)->Owner.IsStopped() ? 1 : 0;
     }
 };
 
 // The agent, redirects within HTTP(S), TLS 1.2 or 1.3 with verified
 // certificates, and the callbacks of one transfer.
 static void SetRequestOptions(CURL* handle, const std::string& url, const std::string& ca_file,
-                              TDownloadTransfer& transfer, char* error_text) {
+                              const TDownloadLimits& limits, TDownloadTransfer& transfer,
+                              char* error_text) {
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_USERAGENT, TFileDownloader::kUserAgent);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
@@ -165,8 +128,17 @@ static void SetRequestOptions(CURL* handle, const std::string& url, const std::s
     }
     curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    // An announced length past the limit fails before the body; a body
+    // without one is counted as it arrives (OnBody).
+    if (limits.MaxBytes > 0) {
+        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(limits.MaxBytes));
+    }
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, limits.TimeoutSeconds);
+    if (limits.LowSpeedLimit > 0 && limits.LowSpeedSeconds > 0) {
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.LowSpeedLimit);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.LowSpeedSeconds);
+    }
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &TDownloadTransfer::OnHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
@@ -181,13 +153,19 @@ std::string GetDownloadCaFile() {
     return TIniFile(GetConfigFileName()).ReadString("Download", "CaFile");
 }
 
-TFileDownloader::TFileDownloader() : CaFile(GetDownloadCaFile()) {}
+TFileDownloader::TFileDownloader()
+    : CaFile(GetDownloadCaFile()), Limits(LoadConfigSettings(GetConfigFileName()).Download) {}
 
 void TFileDownloader::OnBodyStart(bool chunked, std::int64_t content_length) {
     FKnownLength = !chunked && content_length > 0;
     FContentLength = FKnownLength ? content_length : 0;
     FMonitor->SetMax(FKnownLength ? content_length : kUnknownLengthMax);
     FMonitor->StartTick = GetTickCountMs();
+}
+
+// A stop signal to the process stops the transfer as the Stop button does.
+bool TFileDownloader::IsStopped() const {
+    return FStopped || StopRequested();
 }
 
 void TFileDownloader::OnProgress(std::int64_t received) {
@@ -221,9 +199,9 @@ void TFileDownloader::Download(const std::string& url, const std::string& file_n
         OnFailure("No file to download " + url + " into.");
     }
     InitCurlOnce();
-    std::unique_ptr<TTempFile> file;
+    std::unique_ptr<TPendingFile> file;
     try {
-        file = std::make_unique<TTempFile>(file_name);
+        file = std::make_unique<TPendingFile>(file_name);
     } catch (const std::exception& error) {
         OnFailure(error.what());
     }
@@ -231,34 +209,65 @@ void TFileDownloader::Download(const std::string& url, const std::string& file_n
     TDownloadTransfer transfer{*this, *file, curl.get(), {}};
     char error_text[CURL_ERROR_SIZE] = {};
     CURL* handle = curl.get();
-    SetRequestOptions(handle, url, CaFile, transfer, error_text);
+    SetRequestOptions(handle, url, CaFile, Limits, transfer, error_text);
     const CURLcode result = curl_easy_perform(handle);
-    if (FStopped) {
+    if (IsStopped()) {
         FMonitor->SetPosition(0);
         FMonitor->SetStatusText("Download Stopped.");
         throw TDownloadStoppedError();
     }
     if (result != CURLE_OK) {
-        std::string message = error_text[0] != '\0' ? error_text : curl_easy_strerror(result);
-        if (result == CURLE_HTTP_RETURNED_ERROR && !transfer.StatusLine.empty()) {
-            message = transfer.StatusLine;
-        } else if (!transfer.MonitorFailure.empty()) {
-            message = transfer.MonitorFailure;
-        } else if (transfer.WriteFailed) {
-            message = "Cannot write file \"" + file_name + "\"";
-        }
-        OnFailure(message);
+        OnFailure(DescribeFailure(transfer, result, error_text, url));
     }
     if (!transfer.BodyStarted) {
         transfer.StartBody();
     }
     try {
-        file->Commit();
+        file->Commit(false);
     } catch (const std::exception& error) {
         OnFailure(error.what());
     }
     FMonitor->Finish();
     FMonitor->SetStatusText("Download Complete.");
+}
+
+std::string TFileDownloader::DescribeFailure(const TDownloadTransfer& transfer, int result,
+                                             const char* error_text, const std::string& url) const {
+    if (!transfer.MonitorFailure.empty()) {
+        return transfer.MonitorFailure;
+    }
+    if (!transfer.WriteFailure.empty()) {
+        return transfer.WriteFailure;
+    }
+    const std::string download = "The download of " + url;
+    if (transfer.TooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        return download + " is larger than " + SizeText(Limits.MaxBytes) +
+               " (MaxSizeMB in config.ini).";
+    }
+    if (result == CURLE_HTTP_RETURNED_ERROR && !transfer.StatusLine.empty()) {
+        return transfer.StatusLine;
+    }
+    curl_off_t connect_time = 0;
+    curl_off_t total_time = 0;
+    curl_easy_getinfo(transfer.Curl, CURLINFO_CONNECT_TIME_T, &connect_time);
+    curl_easy_getinfo(transfer.Curl, CURLINFO_TOTAL_TIME_T, &total_time);
+    // A connection that never opened keeps libcurl's own words.
+    if (result == CURLE_OPERATION_TIMEDOUT && connect_time > 0) {
+        // libcurl reports both limits alike; the clock tells them apart.
+        constexpr curl_off_t kMicroseconds = 1000000;
+        const bool low_speed_on = Limits.LowSpeedLimit > 0 && Limits.LowSpeedSeconds > 0;
+        const bool deadline = Limits.TimeoutSeconds > 0 &&
+                              (!low_speed_on || total_time + kMicroseconds / 4 >=
+                                                    Limits.TimeoutSeconds * kMicroseconds);
+        if (deadline) {
+            return download + " took longer than " + std::to_string(Limits.TimeoutSeconds) +
+                   " seconds (TimeoutSeconds in config.ini).";
+        }
+        return download + " was slower than " + std::to_string(Limits.LowSpeedLimit) +
+               " bytes per second for " + std::to_string(Limits.LowSpeedSeconds) +
+               " seconds (LowSpeedLimit and LowSpeedSeconds in config.ini).";
+    }
+    return error_text[0] != '\0' ? error_text : curl_easy_strerror(static_cast<CURLcode>(result));
 }
 
 }  // namespace trivanta

@@ -5,7 +5,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/config.h"
+
 namespace trivanta {
+
+struct TDownloadTransfer;
 
 // What a download reports to: the window's progress bar, or nothing on the
 // command line. The defaults show nothing.
@@ -34,8 +38,10 @@ class TDownloadStoppedError : public std::runtime_error {
 // Fetches a URL over HTTP or HTTPS into a file. Redirects are followed,
 // HTTPS uses TLS 1.2 or 1.3 with verified certificates. The body goes into
 // a temporary file beside the target, which replaces the target only when
-// the transfer is complete, so a failed or stopped download never leaves a
-// truncated file behind.
+// the transfer is complete, so a failed, stopped or killed download never
+// leaves a truncated file behind. A body past the size limit, a transfer
+// past the deadline and one slower than the low-speed limit fail with a
+// message naming the URL and the limit.
 class TFileDownloader {
   public:
     static constexpr const char* kUserAgent =
@@ -50,10 +56,13 @@ class TFileDownloader {
     void Download(const std::string& url, const std::string& file_name);
     // Safe from the monitor's callbacks and from another thread.
     void Stop() { FStopped = true; }
+    bool IsStopped() const;
 
     // Certificates to trust besides the system's; "CaFile" of the section
     // "Download" in config.ini gives the default.
     std::string CaFile;
+    // From the section "Download" of config.ini.
+    TDownloadLimits Limits;
 
   private:
     friend struct TDownloadTransfer;
@@ -61,6 +70,8 @@ class TFileDownloader {
     void OnBodyStart(bool chunked, std::int64_t content_length);
     void OnProgress(std::int64_t received);
     void OnFailure(const std::string& message);
+    std::string DescribeFailure(const TDownloadTransfer& transfer, int result,
+                                const char* error_text, const std::string& url) const;
 
     TDownloadMonitor FSilent;
     TDownloadMonitor* FMonitor = &FSilent;

@@ -53,6 +53,40 @@ std::string KeepMarkerChars(std::string_view name) {
     return result;
 }
 
+bool IsControlChar(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\t' && c != '\r' && c != '\n') || byte == 0x7F;
+}
+
+// Raw control characters in a script are dropped or refused by the tools
+// that run it (a NUL ends the text for many), so each one becomes SQL
+// Server's nchar(n) joined to the quoted pieces around it:
+// N'a'+nchar(0)+N'b'. The script then loads exactly the value.
+std::string TextLiteral(const TDBHelper& helper, std::string_view text) {
+    if (std::none_of(text.begin(), text.end(), IsControlChar)) {
+        return helper.StringLiteral(text);
+    }
+    std::string literal;
+    const auto join = [&](const std::string& part) {
+        literal += (literal.empty() ? "" : "+") + part;
+    };
+    std::size_t start = 0;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        if (!IsControlChar(text[index])) {
+            continue;
+        }
+        if (index > start) {
+            join(helper.StringLiteral(text.substr(start, index - start)));
+        }
+        join("nchar(" + std::to_string(static_cast<unsigned char>(text[index])) + ")");
+        start = index + 1;
+    }
+    if (start < text.size()) {
+        join(helper.StringLiteral(text.substr(start)));
+    }
+    return literal;
+}
+
 bool Contains(const std::vector<std::string>& names, std::string_view name) {
     return IndexOfText(names, name) >= 0;
 }
@@ -397,7 +431,7 @@ TParamLiteral TSqlCreator::LiteralOf(int column, const TStoredValue& value) cons
         case TStoredValue::TKind::Text:
             break;
     }
-    return {FDBHelper->StringLiteral(value.Text), false};
+    return {TextLiteral(*FDBHelper, value.Text), false};
 }
 
 std::string TSqlCreator::SetParamValueInSql(std::string_view sql, int column,

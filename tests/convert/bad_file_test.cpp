@@ -21,7 +21,7 @@ TEST(BadFile, QuotesEveryValueAndFlattensLineBreaks) {
     creator.Init(reader);
     creator.StartCreate();
     creator.WriteCurrentRow();
-    creator.Finish();
+    creator.Commit();
     EXPECT_EQ(ReadFileBytes(reader.BadFileName),
               "\xEF\xBB\xBF\"name\",\"note\"\r\n\"Ann \"\"A\"\"\",\"line1 line2\"\r\n");
 }
@@ -35,17 +35,36 @@ TEST(BadFile, NewFileKeepsTheOldAsBakAndCleanRunRemovesTheOld) {
         TBadFileCreator creator;
         creator.Init(reader);
         creator.WriteCurrentRow();
-        creator.Finish();
+        creator.Commit();
     }
     EXPECT_EQ(ReadFileBytes(reader.BadFileName + ".bak"), "old");
     EXPECT_EQ(ReadFileBytes(reader.BadFileName), "\xEF\xBB\xBF\"a\"\r\n\"x\"\r\n");
     {
         TBadFileCreator creator;
         creator.Init(reader);
-        creator.Finish();
+        creator.Commit();
     }
     EXPECT_FALSE(FileExists(reader.BadFileName));
     EXPECT_EQ(ReadFileBytes(reader.BadFileName + ".bak"), "old");
+}
+
+// A stopped or failed run commits nothing: the earlier bad file stays and
+// no temporary file is left beside it.
+TEST(BadFile, UncommittedRunLeavesTheEarlierFileAlone) {
+    testing::TTempDir dir;
+    TGridReader reader({"a"}, {{"x"}});
+    reader.BadFileName = dir.Write("data_bad.txt", "old");
+    reader.Open();
+    for (const bool bad_row : {true, false}) {
+        TBadFileCreator creator;
+        creator.Init(reader);
+        if (bad_row) {
+            creator.WriteCurrentRow();
+        }
+        creator.Discard();
+        EXPECT_EQ(ReadFileBytes(reader.BadFileName), "old");
+        EXPECT_EQ(ListFiles(dir.Path(), "*").size(), 1u);
+    }
 }
 
 TEST(BadFile, UnwritablePlaceFallsBackToTheDocumentsFolder) {
@@ -55,7 +74,7 @@ TEST(BadFile, UnwritablePlaceFallsBackToTheDocumentsFolder) {
     TBadFileCreator creator;
     creator.Init(reader);
     creator.WriteCurrentRow();
-    creator.Finish();
+    creator.Commit();
     const std::string fallback = GetDocumentsFolder() + "Trivanta/data_bad.txt";
     EXPECT_EQ(creator.GetFileName(), fallback);
     EXPECT_EQ(ReadFileBytes(fallback), "\xEF\xBB\xBF\"a\"\r\n\"x\"\r\n");
@@ -70,7 +89,7 @@ TEST(BadFile, RowsAfterABatchTextAreAddedBelowIt) {
     creator.Init(reader);
     creator.AppendBatchText("\"b1\"\r\n\"b2\"");
     creator.WriteCurrentRow();
-    creator.Finish();
+    creator.Commit();
     EXPECT_EQ(ReadFileBytes(reader.BadFileName),
               "\xEF\xBB\xBF\"a\"\r\n\"b1\"\r\n\"b2\"\r\n\"x\"\r\n");
 }

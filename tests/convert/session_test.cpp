@@ -171,6 +171,25 @@ TEST_F(SessionTest, StopEndsTheItemAsPartlyAndStartsNoOther) {
         << log;
 }
 
+// A stopped run, one file or a folder, leaves the previous output as it
+// was and no temporary file beside it.
+TEST_F(SessionTest, StoppedRunLeavesThePreviousOutput) {
+    Dir.Write("data/1.csv", "a,b\n1,x\n2,y\n");
+    const std::string sessions[] = {
+        WriteOneToOneSession(), Dir.Write("f.tsn", "[Load]\nDataFolder=" + Dir.File("data") +
+                                                       "\nDestFile=" + Dir.File("out.csv") + "\n")};
+    for (const std::string& file : sessions) {
+        const std::string previous = Dir.Write("out.csv", "previous");
+        auto session = Factory.CreateSessionFromFile(file);
+        Executor.Converter().ProcessPendingEvents = [&] { Executor.Stop(); };
+        ASSERT_TRUE(Run(*session, Dir.File("run.log")));
+        EXPECT_FALSE(Executor.AllItemsSucceeded());
+        EXPECT_EQ(ReadFileBytes(previous), "previous") << file;
+        EXPECT_TRUE(ListFiles(Dir.Path(), "*.tmp").empty());
+        EXPECT_FALSE(FileExists(previous + ".bak"));
+    }
+}
+
 TEST(SessionFactory, UnknownClassesAndRolesRaiseTheirMessages) {
     TCsvSessionFactory factory;
     const auto message = [](auto call) {

@@ -1,6 +1,7 @@
 // Arbitrary bytes read as a session file: the INI layer, the section
-// detection and the engine's option objects must take anything, and every
-// one-line value read must write and read back unchanged.
+// detection and the engine's option objects must take anything. The oracle:
+// a loaded file, saved (as a whole, and key by key into a new file) and
+// loaded again, reads exactly what was loaded first.
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,42 @@
 #include "convert/run_errors.h"
 #include "convert/session_file.h"
 #include "platform/ini_file.h"
+
+namespace {
+
+using trivanta::TIniFile;
+
+// Every key of `first` reads the same value from `second`.
+bool HoldsValuesOf(const TIniFile& first, const TIniFile& second) {
+    for (const auto& name : first.ReadSections()) {
+        for (const auto& key : first.ReadSection(name)) {
+            if (first.ReadString(name, key) != second.ReadString(name, key)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool ReadsTheSame(const TIniFile& first, const TIniFile& second) {
+    if (first.ReadSections() != second.ReadSections()) {
+        return false;
+    }
+    for (const auto& name : first.ReadSections()) {
+        if (first.ReadSection(name) != second.ReadSection(name)) {
+            return false;
+        }
+    }
+    return HoldsValuesOf(first, second);
+}
+
+TIniFile Reloaded(const std::string& text) {
+    TIniFile file("");
+    file.SetText(text);
+    return file;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace trivanta;
@@ -38,14 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             copy.WriteString(name, key, file.ReadString(name, key));
         }
     }
-    TIniFile reread("");
-    reread.SetText(copy.GetText());
-    for (const auto& name : file.ReadSections()) {
-        for (const auto& key : file.ReadSection(name)) {
-            if (reread.ReadString(name, key) != file.ReadString(name, key)) {
-                std::abort();
-            }
-        }
+    const TIniFile copy_reloaded = Reloaded(copy.GetText());
+    if (!ReadsTheSame(file, Reloaded(file.GetText())) || !ReadsTheSame(copy, copy_reloaded) ||
+        !HoldsValuesOf(file, copy_reloaded)) {
+        std::abort();
     }
     return 0;
 }

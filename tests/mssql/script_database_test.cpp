@@ -9,6 +9,7 @@
 #include "mssql/table_dest_options.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
+#include "platform/strings.h"
 #include "script_test_support.h"
 #include "support/test_support.h"
 #include "test_database.h"
@@ -91,6 +92,20 @@ TEST_P(ScriptOnServer, DescribedTableTakesUpdatesAndUpserts) {
     EXPECT_EQ(Query("select convert(int,Active) from [dbo].[script_t] where ID=1"), "1");
     EXPECT_EQ(Query("select count(*) from [dbo].[script_t] where ID=1 and Amount=1234.5"), "1");
     EXPECT_EQ(Query("select Amount from [dbo].[script_t] where ID=2"), "<null>");
+}
+
+// Control characters, NUL included, reach the table as they were: the script
+// writes them as nchar(n), never raw.
+TEST_P(ScriptOnServer, ControlCharactersArriveAsTheyWere) {
+    DropTableIfExists("[dbo].[script_control]");
+    const std::string value("a\0b\x01\x1F\x7F\tc\x1B", 10);
+    ConvertAndRun("DestSchema=dbo\nDestTable=script_control\nLoadType=0",
+                  "subject\tlabel\nex:a\t" + ReplaceAll(value, "\t", "") + "\n");
+    const std::string stored = ReplaceAll(value, "\t", "");
+    EXPECT_EQ(ReadFileBytes(FTemp.File("out.sql")).find('\0'), std::string::npos);
+    EXPECT_EQ(Query("select len(label) from [dbo].[script_control]"),
+              std::to_string(stored.size()));
+    EXPECT_EQ(Query("select label from [dbo].[script_control]"), stored);
 }
 
 // A value longer than its column is refused by the server, never cut.

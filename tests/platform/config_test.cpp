@@ -57,5 +57,23 @@ TEST(Config, ReadsTheOtherSettingsAndSavesTheFieldType) {
     EXPECT_EQ(TIniFile(GetConfigFileName()).ReadString("DBImport", "DefaultFieldType"), "ntext");
 }
 
+TEST(Config, DownloadLimitsHaveDefaultsAndTakeTheSettings) {
+    testing::TTempDir dir;
+    const TDownloadLimits defaults = LoadConfigSettings(dir.File("absent.ini")).Download;
+    EXPECT_EQ(defaults.MaxBytes, 2048LL * 1024 * 1024);
+    EXPECT_EQ(defaults.TimeoutSeconds, 3600);
+    EXPECT_EQ(defaults.LowSpeedLimit, 1024);
+    EXPECT_EQ(defaults.LowSpeedSeconds, 60);
+    const TDownloadLimits set =
+        LoadConfigSettings(dir.Write("config.ini",
+                                     "[Download]\nMaxSizeMB=3\nTimeoutSeconds=0\n"
+                                     "LowSpeedLimit=-5\nLowSpeedSeconds=abc\n"))
+            .Download;
+    EXPECT_EQ(set.MaxBytes, 3 * 1024 * 1024);
+    EXPECT_EQ(set.TimeoutSeconds, 0);  // off
+    EXPECT_EQ(set.LowSpeedLimit, 1024);
+    EXPECT_EQ(set.LowSpeedSeconds, 60);
+}
+
 }  // namespace
 }  // namespace trivanta

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/folders.h"
 #include "support/test_support.h"
 
@@ -65,6 +67,21 @@ TEST(Folders, DataFolderFollowsTrivantaHomeAndIsCreated) {
                   "Cannot create \"" + dir.File("blocker") + "/Trivanta/\"");
     }
     setenv("TRIVANTA_HOME", (dir.Path() + "/home").c_str(), 1);
+}
+
+// Outputs are compared with inputs before anything is written, so a path
+// must match through links and "..", also when its file does not exist yet.
+TEST(Files, SameFilePathThroughLinksAndMissingFiles) {
+    TTempDir dir;
+    const std::string data = dir.Write("sub/data.nt", "x");
+    std::filesystem::create_symlink(dir.File("sub"), dir.File("link"));
+    std::filesystem::create_hard_link(data, dir.File("hard.nt"));
+    EXPECT_TRUE(SameFilePath(data, dir.File("link/data.nt")));
+    EXPECT_TRUE(SameFilePath(data, dir.File("hard.nt")));
+    EXPECT_TRUE(SameFilePath(dir.File("sub/new.sql"), dir.File("link/../sub/./new.sql")));
+    EXPECT_TRUE(SameFilePath(dir.File("link/new.sql"), dir.File("sub/new.sql")));
+    EXPECT_FALSE(SameFilePath(data, dir.File("sub/data.sql")));
+    EXPECT_FALSE(SameFilePath(data, ""));
 }
 
 }  // namespace

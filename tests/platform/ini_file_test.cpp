@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/files.h"
 #include "support/test_support.h"
 
@@ -36,9 +38,19 @@ TEST(IniFile, SavingKeepsOtherSectionsAndKeysInPlace) {
 TEST(IniFile, EveryOneLineTextReadsBackUnchanged) {
     TTempDir dir;
     const std::string long_value(614401, 'x');
-    const std::vector<std::string> values = {"",           " lead", "trail ",
-                                             "\"quoted\"", "a=b;c", "caf\xC3\xA9 \xE2\x82\xAC",
-                                             long_value,   "\"",    "[x]"};
+    const std::vector<std::string> values = {"",
+                                             " lead",
+                                             "trail ",
+                                             "\"quoted\"",
+                                             "a=b;c",
+                                             "caf\xC3\xA9 \xE2\x82\xAC",
+                                             long_value,
+                                             "\"",
+                                             "[x]",
+                                             std::string("\0", 1),
+                                             std::string("a\0", 2),
+                                             "\vx\f",
+                                             std::string("\"\0\"", 3)};
     {
         TIniFile ini(dir.File("v.ini"));
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -52,6 +64,52 @@ TEST(IniFile, EveryOneLineTextReadsBackUnchanged) {
     }
     TIniFile ini("");
     EXPECT_THROW(ini.WriteString("S", "K", "two\nlines"), std::invalid_argument);
+}
+
+// Found by the session fuzz target: files whose values, saved, read back
+// otherwise (a quoted NUL saved bare, a key line that saved reads as a
+// section header, a second byte-order mark hiding the first line).
+TEST(IniFile, LoadedFileSavesAndLoadsTheSame) {
+    const std::string files[] = {std::string("[]\rw=\"\0\"", 8), "[[\\=\"\"[x]\"",
+                                 "\xEF\xBB\xBF\xEF\xBB\xBF[A]\nk=v\n"};
+    for (const std::string& bytes : files) {
+        TIniFile loaded("");
+        loaded.SetText(bytes);
+        TIniFile reloaded("");
+        reloaded.SetText(loaded.GetText());
+        ASSERT_EQ(reloaded.ReadSections(), loaded.ReadSections()) << bytes;
+        for (const auto& section : loaded.ReadSections()) {
+            ASSERT_EQ(reloaded.ReadSection(section), loaded.ReadSection(section)) << bytes;
+            for (const auto& key : loaded.ReadSection(section)) {
+                EXPECT_EQ(reloaded.ReadString(section, key), loaded.ReadString(section, key));
+            }
+        }
+    }
+    TIniFile nul("");
+    nul.SetText(files[0]);
+    EXPECT_EQ(nul.ReadString("", "w"), std::string("\0", 1));
+    TIniFile marks("");
+    marks.SetText(files[2]);
+    EXPECT_EQ(marks.ReadString("A", "k"), "v");
+}
+
+// Session files and the settings store may hold a password.
+TEST(IniFile, NewFileIsPrivateAndAnExistingOneKeepsItsMode) {
+    TTempDir dir;
+    TIniFile created(dir.File("new.rif"));
+    created.WriteString("TargetDB", "Password", "secret");
+    created.UpdateFile();
+    EXPECT_EQ(std::filesystem::status(dir.File("new.rif")).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::string shared = dir.Write("shared.ini", "[A]\nx=1\n");
+    std::filesystem::permissions(shared, std::filesystem::perms::group_read,
+                                 std::filesystem::perm_options::add);
+    const auto before = std::filesystem::status(shared).permissions();
+    TIniFile existing(shared);
+    existing.WriteString("A", "x", "2");
+    existing.UpdateFile();
+    EXPECT_EQ(std::filesystem::status(shared).permissions(), before);
+    EXPECT_EQ(ListFiles(dir.Path(), "*.tmp").size(), 0u);
 }
 
 TEST(IniFile, Windows1252FileIsDecoded) {

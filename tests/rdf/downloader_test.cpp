@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "convert/stop_request.h"
 #include "platform/config.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
@@ -151,6 +152,17 @@ class TLoopbackHttpServer {
             const std::string piece(1024, 'y');
             while (!FStopping && send(client, piece.data(), piece.size(), MSG_NOSIGNAL) > 0) {
                 std::this_thread::sleep_for(1ms);
+            }
+        } else if (path == "/endless-chunked") {
+            SendAll(client,
+                    "HTTP/1.1 200 OK\r\n" + close_header + "Transfer-Encoding: chunked\r\n\r\n");
+            const std::string chunk = "400\r\n" + std::string(1024, 'z') + "\r\n";
+            while (!FStopping && send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) {
+            }
+        } else if (path == "/trickle") {
+            SendAll(client, "HTTP/1.1 200 OK\r\n" + close_header + "Content-Length: 1000\r\n\r\n");
+            while (!FStopping && send(client, "ab", 2, MSG_NOSIGNAL) > 0) {
+                std::this_thread::sleep_for(1s);
             }
         } else {
             SendAll(client, "HTTP/1.1 404 Not Found\r\n" + close_header +
@@ -317,6 +329,99 @@ TEST_F(FileDownloader, AFailingMonitorFailsTheDownload) {
     EXPECT_EQ(ReadFileBytes(target), kOldContent);
     EXPECT_EQ(FolderEntries(Dir.Path()), std::vector<std::string>{"data.nt"});
 }
+
+struct TLimitCase {
+    std::string Name;
+    std::string Path;
+    TDownloadLimits Limits;
+    std::string Message;  // after the URL
+};
+
+class FileDownloaderLimits : public ::testing::TestWithParam<TLimitCase> {
+  protected:
+    TLoopbackHttpServer Server;
+    testing::TTempDir Dir;
+};
+
+// An endless body, a server that trickles and one that takes too long end
+// in seconds with the URL and the limit named, the old file as it was.
+TEST_P(FileDownloaderLimits, EndTheTransferNamingTheUrlAndTheLimit) {
+    const std::string target = Dir.Write("data.nt", kOldContent);
+    TFileDownloader downloader;
+    downloader.Limits = GetParam().Limits;
+    const std::string url = Server.Url(GetParam().Path);
+    std::string failure;
+    try {
+        downloader.Download(url, target);
+    } catch (const std::runtime_error& error) {
+        failure = error.what();
+    }
+    EXPECT_EQ(failure, "The download of " + url + GetParam().Message);
+    EXPECT_EQ(ReadFileBytes(target), kOldContent);
+    EXPECT_EQ(FolderEntries(Dir.Path()), std::vector<std::string>{"data.nt"});
+}
+
+TDownloadLimits Limits(std::int64_t max_bytes, long timeout, long low_speed, long low_seconds) {
+    return {max_bytes, timeout, low_speed, low_seconds};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, FileDownloaderLimits,
+    ::testing::Values(
+        TLimitCase{"AnnouncedLengthTooLarge", "/endless", Limits(65536, 0, 0, 0),
+                   " is larger than 65536 bytes (MaxSizeMB in config.ini)."},
+        TLimitCase{"EndlessBody", "/endless-chunked", Limits(TDownloadLimits::kMegabyte, 0, 0, 0),
+                   " is larger than 1 MB (MaxSizeMB in config.ini)."},
+        TLimitCase{"Trickle", "/trickle", Limits(0, 0, 1024, 2),
+                   " was slower than 1024 bytes per second for 2 seconds (LowSpeedLimit and "
+                   "LowSpeedSeconds in config.ini)."},
+        TLimitCase{"Deadline", "/endless", Limits(0, 1, 1024, 60),
+                   " took longer than 1 seconds (TimeoutSeconds in config.ini)."}),
+    [](const ::testing::TestParamInfo<TLimitCase>& info) { return info.param.Name; });
+
+// A signal mid-transfer: without handlers the process ends and the temporary
+// file goes with it; with the command line's stop handlers the transfer
+// stops as the Stop button stops it. Either way the old file stays alone.
+class FileDownloaderSignals : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FileDownloaderSignals, LeaveTheOldFileAndNoTemporaryFile) {
+    const bool stop_handlers = GetParam();
+    TLoopbackHttpServer server;
+    testing::TTempDir dir;
+    const std::string target = dir.Write("data.nt", kOldContent);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (stop_handlers) {
+            InstallStopSignalHandlers();
+        }
+        TFileDownloader downloader;
+        downloader.Limits.MaxBytes = 0;
+        try {
+            downloader.Download(server.Url("/endless-chunked"), target);
+        } catch (const TDownloadStoppedError&) {
+            _exit(3);
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    while (FolderEntries(dir.Path()).size() < 2) {
+        std::this_thread::sleep_for(1ms);
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (stop_handlers) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    }
+    EXPECT_EQ(ReadFileBytes(target), kOldContent);
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"data.nt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, FileDownloaderSignals, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "StopHandlers" : "DefaultAction");
+});
 
 // `openssl s_server` serving the files of a folder over HTTPS with TLS 1.3
 // only, under a self-signed certificate for 127.0.0.1.

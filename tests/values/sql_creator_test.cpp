@@ -226,6 +226,12 @@ INSTANTIATE_TEST_SUITE_P(
         TLiteralCase{"TextEmpty", 1, "", "N''"},
         TLiteralCase{"TextUnicode", 1, "Ελλάδα 日本", "N'Ελλάδα 日本'"},
         TLiteralCase{"TextLooksLikeMarker", 1, ":p_Born_0", "N':p_Born_0'"},
+        TLiteralCase{"TextControlCharacters", 1,
+                     "a\x01\x1F"
+                     "b\x7F",
+                     "N'a'+nchar(1)+nchar(31)+N'b'+nchar(127)"},
+        TLiteralCase{"TextKeepsTabAndLineBreaks", 1, "a\tb\r\nc", "N'a\tb\r\nc'"},
+        TLiteralCase{"NoteControlCharacterOnly", 4, "\x1B", "convert(nvarchar(MAX),nchar(27))"},
         TLiteralCase{"DateSentinelIsNull", 2, "1900-01-01", "null"},
         TLiteralCase{"DateNullWord", 2, "NULL", "null"},
         TLiteralCase{"Date", 2, "2021-03-05 10:20:30", "convert(datetime,'2021-03-05T10:20:30')"},
@@ -235,6 +241,11 @@ INSTANTIATE_TEST_SUITE_P(
         TLiteralCase{"NullIfIgnoresCase", 4, "NONE", "convert(nvarchar(MAX),null)"},
         TLiteralCase{"NotNullIf", 4, "nonesuch", "convert(nvarchar(MAX),N'nonesuch')"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Literals, NulIsWrittenAsItsCharacterCode) {
+    Literals::SetUp();
+    EXPECT_EQ(FCreator.GetParamLiteral(1, std::string("a\0b'", 4)).Text, "N'a'+nchar(0)+N'b'''");
+}
 
 TEST_F(Literals, ValuesThatAreNotTheColumnsTypeFailTheRecord) {
     Literals::SetUp();

@@ -22,7 +22,7 @@ const std::map<std::string, std::string>& FunctionNames() {
     static const std::map<std::string, std::string> kNames = {
         {"left", "tsql_left"},  {"right", "tsql_right"},           {"len", "tsql_len"},
         {"isnull", "ifnull"},   {"substring", "substr"},           {"count_big", "count"},
-        {"replace", "replace"}, {"datalength", "tsql_datalength"},
+        {"replace", "replace"}, {"datalength", "tsql_datalength"}, {"nchar", "char"},
     };
     return kNames;
 }
@@ -160,6 +160,35 @@ class TTranslator {
         return out;
     }
 
+    static bool IsTextFunction(const TToken& token) {
+        return token.Is("nchar") || token.Is("char");
+    }
+
+    // A string literal or a text function's call ends at `last`.
+    bool EndsText(std::size_t last) const {
+        if (FTokens[last].Kind == TTokenKind::String) {
+            return true;
+        }
+        if (!FTokens[last].Is(")")) {
+            return false;
+        }
+        int depth = 0;
+        for (std::size_t index = last + 1; index-- > 0;) {
+            if (FTokens[index].Is(")")) {
+                ++depth;
+            } else if (FTokens[index].Is("(") && --depth == 0) {
+                return index > 0 && IsTextFunction(FTokens[index - 1]);
+            }
+        }
+        return false;
+    }
+
+    bool StartsText(std::size_t first) const {
+        return FTokens[first].Kind == TTokenKind::String ||
+               (IsTextFunction(FTokens[first]) && first + 1 < FTokens.size() &&
+                FTokens[first + 1].Is("("));
+    }
+
     std::string TranslateToken(std::size_t& pos, std::size_t end) {
         const TToken& token = FTokens[pos];
         const bool call = pos + 1 < end && FTokens[pos + 1].Is("(");
@@ -191,9 +220,9 @@ class TTranslator {
             }
             case TTokenKind::Symbol:
                 ++pos;
-                // '+' beside a string literal joins text, as T-SQL reads it.
-                if (token.Is("+") && ((pos >= 2 && FTokens[pos - 2].Kind == TTokenKind::String) ||
-                                      FTokens[pos].Kind == TTokenKind::String)) {
+                // '+' beside text (a string literal, nchar(n)) joins text, as
+                // T-SQL reads it.
+                if (token.Is("+") && ((pos >= 2 && EndsText(pos - 2)) || StartsText(pos))) {
                     return " ||";
                 }
                 if (token.Is("!<"))

@@ -158,6 +158,13 @@ TEST_F(StandinDialect, UpsertInsertsThenUpdates) {
     EXPECT_EQ(*rows.Rows[0][1], "second");
 }
 
+// Scripts write control characters as nchar(n) joined to the text around.
+TEST_F(StandinDialect, NcharJoinsTextWithPlus) {
+    EXPECT_EQ(Db().Exec("select len(N'a'+nchar(0)+nchar(1)+N'b')").Scalar(), "4");
+    EXPECT_EQ(Db().Exec("select unicode(substring(nchar(65)+nchar(7), 2, 1))").Scalar(), "7");
+    EXPECT_EQ(Db().Exec("select 1+2").Scalar(), "3");
+}
+
 TEST_F(StandinDialect, TextComparesWithoutCaseAndSchemasKeepTablesApart) {
     ASSERT_TRUE(Db().Exec("create schema sales create table sales.items (name varchar(10)) "
                           "create table items (name varchar(10))")
