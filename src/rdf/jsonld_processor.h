@@ -32,3 +32,31 @@ std::int64_t JsonLdTextToRdf(std::string_view text, const TJsonLdProcessorOption
                              TStatementSink& sink);
 
 }  // namespace trivanta
+
+namespace trivanta {
+
+// How a session reads JSON-LD: the tree walk (the default of sessions that
+// do not say) or the processor, and a context file beside the data that
+// stands for the remote contexts the document names.
+struct TJsonLdSourceSettings {
+    bool UseProcessor = false;
+    std::string ContextFile;
+};
+
+// The settings a session gave for a data file; the loader reads them.
+void SetJsonLdSettings(const std::string& file_name, const TJsonLdSourceSettings& settings);
+TJsonLdSourceSettings GetJsonLdSettings(const std::string& file_name);
+
+// Remote contexts come from the context file when the settings name one;
+// otherwise from HTTP(S) only when "RemoteContexts=1" in the section
+// "JsonLd" of config.ini, at most kMaxContextBytes each, cached for the run.
+constexpr std::int64_t kMaxContextBytes = 4 * 1024 * 1024;
+TJsonLdDocumentLoader MakeJsonLdDocumentLoader(const std::string& data_file,
+                                               const TJsonLdSourceSettings& settings);
+
+// A whole file through the processor; a failure goes to the sink's errors
+// and ends the file. The base defaults to the file's own URL.
+std::int64_t ParseJsonLdProcessorFile(const std::string& file_name, std::string_view base,
+                                      TStatementSink& sink);
+
+}  // namespace trivanta

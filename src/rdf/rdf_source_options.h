@@ -75,6 +75,10 @@ class TRdfSourceOptions : public TFileSourceOptions {
     TRdfReader& GetRdfReader() { return *FReader; }
 
     std::string DataMode;
+    // "JsonLdProcessing": "Processor" for new sessions; "TreeWalk" where a
+    // session does not say, as before the processor existed.
+    std::string JsonLdProcessing = "Processor";
+    std::string JsonLdContextFile;
 
   protected:
     TDataReader& GetSourceReader() override { return *FReader; }
