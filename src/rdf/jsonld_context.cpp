@@ -10,9 +10,9 @@ namespace trivanta {
 namespace {
 
 constexpr std::array<std::string_view, 22> kKeywords = {
-    "@base",     "@container", "@context", "@default", "@direction", "@embed",
-    "@explicit", "@graph",     "@id",      "@import",  "@included",  "@index",
-    "@json",     "@language",  "@list",    "@nest",    "@none",      "@omitDefault",
+    "@base",     "@container", "@context",   "@default",   "@direction", "@embed",
+    "@explicit", "@graph",     "@id",        "@import",    "@included",  "@index",
+    "@json",     "@language",  "@list",      "@nest",      "@none",      "@omitDefault",
     "@prefix",   "@preserve",  "@protected", "@requireAll"};
 constexpr std::array<std::string_view, 7> kMoreKeywords = {
     "@reverse", "@set", "@type", "@value", "@version", "@vocab", "@propagate"};
@@ -21,9 +21,8 @@ constexpr std::array<std::string_view, 7> kMoreKeywords = {
 
 bool HasKeywordForm(std::string_view text) {
     return text.size() > 1 && text[0] == '@' &&
-           std::all_of(text.begin() + 1, text.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-           });
+           std::all_of(text.begin() + 1, text.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
 bool IsJsonLdKeyword(std::string_view text) {
@@ -122,8 +121,8 @@ TContextPtr TContextProcessor::ProcessOne(std::shared_ptr<TActiveContext> result
     TTermDefiner definer(*this, *result, entries, base_url, remote, options.OverrideProtected);
     for (const TJsonMember& member : entries.Members) {
         static constexpr std::array<std::string_view, 8> kNotTerms = {
-            "@base", "@direction", "@import", "@language", "@propagate", "@protected",
-            "@version", "@vocab"};
+            "@base",      "@direction", "@import",  "@language",
+            "@propagate", "@protected", "@version", "@vocab"};
         if (std::find(kNotTerms.begin(), kNotTerms.end(), member.first) == kNotTerms.end()) {
             definer.Define(member.first);
         }

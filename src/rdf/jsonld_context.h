@@ -21,7 +21,8 @@ namespace trivanta {
 class TJsonLdError : public std::runtime_error {
   public:
     TJsonLdError(std::string code, const std::string& detail)
-        : std::runtime_error(detail.empty() ? code : code + ": " + detail), FCode(std::move(code)) {}
+        : std::runtime_error(detail.empty() ? code : code + ": " + detail),
+          FCode(std::move(code)) {}
     const std::string& Code() const { return FCode; }
 
   private:
@@ -96,7 +97,8 @@ class TContextProcessor {
 
     TContextPtr Process(const TContextPtr& active, const TJson& local, const std::string& base_url,
                         TOptions options);
-    TContextPtr Process(const TContextPtr& active, const TJson& local, const std::string& base_url) {
+    TContextPtr Process(const TContextPtr& active, const TJson& local,
+                        const std::string& base_url) {
         return Process(active, local, base_url, TOptions{});
     }
 

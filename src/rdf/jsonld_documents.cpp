@@ -95,9 +95,9 @@ std::int64_t ParseJsonLdProcessorFile(const std::string& file_name, std::string_
                                       TStatementSink& sink) {
     const TJsonLdSourceSettings settings = GetJsonLdSettings(file_name);
     TJsonLdProcessorOptions options;
-    options.Base = base.empty()
-                       ? "file://" + std::filesystem::absolute(file_name).lexically_normal().string()
-                       : std::string(base);
+    options.Base =
+        base.empty() ? "file://" + std::filesystem::absolute(file_name).lexically_normal().string()
+                     : std::string(base);
     options.Loader = MakeJsonLdDocumentLoader(file_name, settings);
     try {
         return JsonLdTextToRdf(ReadFileBytes(file_name), options, sink);

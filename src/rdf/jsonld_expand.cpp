@@ -145,8 +145,8 @@ TJson TJsonLdExpander::ExpandObject(const TContextPtr& active, const std::string
     if (property_term != nullptr && property_term->Context) {
         TContextProcessor::TOptions options;
         options.OverrideProtected = true;
-        context = FProcessor.Process(context, *property_term->Context, property_term->BaseUrl,
-                                     options);
+        context =
+            FProcessor.Process(context, *property_term->Context, property_term->BaseUrl, options);
     }
     if (const TJson* local = element.Find("@context")) {
         context = FProcessor.Process(context, *local, base_url);
@@ -213,7 +213,8 @@ void TJsonLdExpander::ExpandMembers(TFrame& frame, const TJson& element) {
         }
         const std::optional<std::string> property =
             FProcessor.ExpandIri(*frame.Active, member.first, false, true);
-        if (!property || (property->find(':') == std::string::npos && !IsJsonLdKeyword(*property))) {
+        if (!property ||
+            (property->find(':') == std::string::npos && !IsJsonLdKeyword(*property))) {
             continue;  // neither an IRI nor a keyword: not part of the graph
         }
         if (IsJsonLdKeyword(*property)) {
@@ -242,10 +243,11 @@ void TJsonLdExpander::ExpandMembers(TFrame& frame, const TJson& element) {
 
 namespace trivanta {
 
-TJson TJsonLdExpander::ExpandValue(const TActiveContext& active,
-                                   const std::string& active_property, const TJson& value) {
+TJson TJsonLdExpander::ExpandValue(const TActiveContext& active, const std::string& active_property,
+                                   const TJson& value) {
     const TTermDefinition* term = active.Find(active_property);
-    const std::optional<std::string> type_mapping = term != nullptr ? term->TypeMapping : std::nullopt;
+    const std::optional<std::string> type_mapping =
+        term != nullptr ? term->TypeMapping : std::nullopt;
     if (value.IsString() && (type_mapping == "@id" || type_mapping == "@vocab")) {
         return Single("@id", OptionalIri(FProcessor.ExpandIri(active, value.Text, true,
                                                               type_mapping == "@vocab")));

@@ -91,11 +91,10 @@ void TJsonLdExpander::ExpandKeyword(TFrame& frame, const std::string& key,
         frame.Result.Set("@id", iri ? TJson(*iri) : TJson());
         return;
     } else if (keyword == "@type") {
-        const bool strings = value.IsString() ||
-                             (value.IsArray() && std::all_of(value.Items.begin(), value.Items.end(),
-                                                             [](const TJson& item) {
-                                                                 return item.IsString();
-                                                             }));
+        const bool strings =
+            value.IsString() ||
+            (value.IsArray() && std::all_of(value.Items.begin(), value.Items.end(),
+                                            [](const TJson& item) { return item.IsString(); }));
         if (!strings) {
             Fail("invalid type value");
         }
@@ -238,8 +237,8 @@ TJson TJsonLdExpander::ExpandLanguageMap(const TActiveContext& active, const TTe
         term.Direction ? *term.Direction : (active.Direction ? TJson(*active.Direction) : TJson());
     for (const TJsonMember* member : SortedMembers(value)) {
         const std::string& language = member->first;
-        const bool none = language == "@none" ||
-                          FProcessor.ExpandIri(active, language, false, true) == "@none";
+        const bool none =
+            language == "@none" || FProcessor.ExpandIri(active, language, false, true) == "@none";
         for (const TJson& item : AsArray(member->second).Items) {
             if (item.IsNull()) {
                 continue;
@@ -271,8 +270,8 @@ TJson TJsonLdExpander::ExpandIndexMap(const TContextPtr& active, const std::stri
         if (term.HasContainer("@type")) {
             const TTermDefinition* index_term = map_context->Find(index);
             if (index_term != nullptr && index_term->Context) {
-                map_context = FProcessor.Process(map_context, *index_term->Context,
-                                                 index_term->BaseUrl);
+                map_context =
+                    FProcessor.Process(map_context, *index_term->Context, index_term->BaseUrl);
             }
         }
         const std::string expanded_index =
@@ -303,7 +302,8 @@ void TJsonLdExpander::AddIndex(const TActiveContext& active, const TTermDefiniti
         if (IsValueObject(item)) {
             Fail("invalid value object", index_key);
         }
-        item.Set(property, Concat(&index_value, item.Find(property) ? *item.Find(property) : TJson()));
+        item.Set(property,
+                 Concat(&index_value, item.Find(property) ? *item.Find(property) : TJson()));
         return;
     }
     if (term.HasContainer("@index") && !item.Has("@index")) {

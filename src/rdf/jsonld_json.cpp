@@ -355,7 +355,6 @@ class TJsonParser {
     bool FBuild;
 };
 
-
 void AppendCanonicalString(std::string& out, std::string_view text) {
     out += '"';
     for (const char c : text) {
@@ -445,9 +444,10 @@ void AppendCanonical(std::string& out, const TJson& value) {
     for (const TJsonMember& member : value.Members) {
         members.push_back(&member);
     }
-    std::sort(members.begin(), members.end(), [](const TJsonMember* left, const TJsonMember* right) {
-        return ToUtf16(left->first) < ToUtf16(right->first);
-    });
+    std::sort(members.begin(), members.end(),
+              [](const TJsonMember* left, const TJsonMember* right) {
+                  return ToUtf16(left->first) < ToUtf16(right->first);
+              });
     out += '{';
     for (std::size_t index = 0; index < members.size(); ++index) {
         out += index == 0 ? "" : ",";
@@ -582,7 +582,8 @@ std::string EcmaScriptNumber(double value) {
     if (k <= n && n <= 21) {
         out += digits + std::string(static_cast<std::size_t>(n - k), '0');
     } else if (0 < n && n <= 21) {
-        out += digits.substr(0, static_cast<std::size_t>(n)) + "." + digits.substr(static_cast<std::size_t>(n));
+        out += digits.substr(0, static_cast<std::size_t>(n)) + "." +
+               digits.substr(static_cast<std::size_t>(n));
     } else if (-6 < n && n <= 0) {
         out += "0." + std::string(static_cast<std::size_t>(-n), '0') + digits;
     } else {

@@ -39,7 +39,9 @@ struct TJson {
     bool IsString() const { return Kind == TJsonKind::String; }
     bool IsArray() const { return Kind == TJsonKind::Array; }
     bool IsObject() const { return Kind == TJsonKind::Object; }
-    bool IsScalar() const { return Kind == TJsonKind::Bool || Kind == TJsonKind::Number || IsString(); }
+    bool IsScalar() const {
+        return Kind == TJsonKind::Bool || Kind == TJsonKind::Number || IsString();
+    }
     // A number written without fraction or exponent.
     bool IsIntegerText() const { return Kind == TJsonKind::Number && !Text.empty(); }
 

@@ -12,9 +12,8 @@ std::int64_t JsonLdTextToRdf(std::string_view text, const TJsonLdProcessorOption
     initial->OriginalBase = options.Base;
     TContextPtr active = initial;
     if (options.ExpandContext) {
-        const TJson* inner = options.ExpandContext->IsObject()
-                                 ? options.ExpandContext->Find("@context")
-                                 : nullptr;
+        const TJson* inner =
+            options.ExpandContext->IsObject() ? options.ExpandContext->Find("@context") : nullptr;
         active = processor.Process(active, inner != nullptr ? *inner : *options.ExpandContext,
                                    options.Base);
     }

@@ -31,9 +31,10 @@ bool IsValidContainer(const std::vector<std::string>& items) {
         return false;
     }
     if (Contains(items, "@graph")) {
-        const bool others_fit = std::all_of(items.begin(), items.end(), [](const std::string& item) {
-            return item == "@graph" || item == "@id" || item == "@index" || item == "@set";
-        });
+        const bool others_fit =
+            std::all_of(items.begin(), items.end(), [](const std::string& item) {
+                return item == "@graph" || item == "@id" || item == "@index" || item == "@set";
+            });
         return others_fit && !(Contains(items, "@id") && Contains(items, "@index"));
     }
     return items.size() == 2 && Contains(items, "@set");
@@ -138,8 +139,8 @@ void TTermDefiner::Define(const std::string& term) {
     Store(term, std::move(definition), previous);
 }
 
-std::optional<std::string> TTermDefiner::ExpandIri(const std::string& value,
-                                                   bool document_relative, bool vocab) {
+std::optional<std::string> TTermDefiner::ExpandIri(const std::string& value, bool document_relative,
+                                                   bool vocab) {
     if (IsJsonLdKeyword(value) || HasKeywordForm(value)) {
         return FProcessor.ExpandIri(FResult, value, document_relative, vocab);
     }
@@ -184,8 +185,8 @@ void TTermDefiner::DefineIri(TTermDefinition& definition, const std::string& ter
             Refuse("invalid IRI mapping", term);
         }
     }
-    if (term.find(':') == std::string::npos && term.find('/') == std::string::npos &&
-        simple_term && (IsGenDelim(iri->back()) || IsBlankNodeId(*iri))) {
+    if (term.find(':') == std::string::npos && term.find('/') == std::string::npos && simple_term &&
+        (IsGenDelim(iri->back()) || IsBlankNodeId(*iri))) {
         definition.Prefix = true;
     }
 }
@@ -273,8 +274,8 @@ void TTermDefiner::DefineContainer(TTermDefinition& definition, const TJson& val
             items.push_back(item.IsString() ? item.Text : std::string("?"));
         }
     }
-    const bool old_kind = items.size() == 1 && (items[0] == "@graph" || items[0] == "@id" ||
-                                                 items[0] == "@type");
+    const bool old_kind =
+        items.size() == 1 && (items[0] == "@graph" || items[0] == "@id" || items[0] == "@type");
     if (!IsValidContainer(items) || (FProcessor.IsJsonLd10() && old_kind)) {
         Refuse("invalid container mapping", "");
     }
@@ -346,8 +347,8 @@ void TTermDefiner::DefineOptions(TTermDefinition& definition, const std::string&
         }
     }
     static constexpr std::array<std::string_view, 11> kEntries = {
-        "@id",   "@reverse", "@container", "@context", "@direction", "@index",
-        "@language", "@nest", "@prefix",   "@protected", "@type"};
+        "@id",       "@reverse", "@container", "@context",   "@direction", "@index",
+        "@language", "@nest",    "@prefix",    "@protected", "@type"};
     for (const TJsonMember& member : value.Members) {
         if (std::find(kEntries.begin(), kEntries.end(), member.first) == kEntries.end()) {
             Refuse("invalid term definition", term);

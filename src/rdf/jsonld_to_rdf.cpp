@@ -65,7 +65,8 @@ TJson Reference(const std::string& id) {
 
 bool IsWellFormedIri(std::string_view iri) {
     const std::size_t fragment = iri.find('#');
-    if (fragment != std::string_view::npos && iri.find('#', fragment + 1) != std::string_view::npos) {
+    if (fragment != std::string_view::npos &&
+        iri.find('#', fragment + 1) != std::string_view::npos) {
         return false;  // one fragment at most
     }
     return IsAbsoluteIri(iri) && std::none_of(iri.begin(), iri.end(), [](char c) {
@@ -111,8 +112,7 @@ void TJsonLdToRdf::Emit(const TJson& expanded) {
 }
 
 void TJsonLdToRdf::GenerateNodeMap(const TJson& element, TNodeMap& map, const std::string& graph,
-                                   const TJson& subject, const std::string& property,
-                                   TJson* list) {
+                                   const TJson& subject, const std::string& property, TJson* list) {
     if (element.IsArray()) {
         for (const TJson& item : element.Items) {
             GenerateNodeMap(item, map, graph, subject, property, list);
@@ -168,7 +168,8 @@ void TJsonLdToRdf::GenerateNode(const TJson& element, TNodeMap& map, const std::
     }
     if (const TJson* types = element.Find("@type")) {
         for (const TJson& type : AsArray(*types).Items) {
-            AddUnique(node, "@type", IsBlankNodeId(type.Text) ? TJson(FIssuer.Issue(type.Text)) : type);
+            AddUnique(node, "@type",
+                      IsBlankNodeId(type.Text) ? TJson(FIssuer.Issue(type.Text)) : type);
         }
     }
     if (const TJson* index = element.Find("@index")) {
@@ -212,8 +213,8 @@ void TJsonLdToRdf::EmitGraph(const std::string& graph_name, const TGraph& graph)
         if (!IsWellFormedNode(graph_name)) {
             return;
         }
-        graph_term = {IsBlankNodeId(graph_name) ? TTermKind::BlankNode : TTermKind::Iri,
-                      graph_name, {}, {}};
+        graph_term = {
+            IsBlankNodeId(graph_name) ? TTermKind::BlankNode : TTermKind::Iri, graph_name, {}, {}};
     }
     for (const auto& [id, node] : graph) {
         if (IsWellFormedNode(id)) {
@@ -232,7 +233,9 @@ void TJsonLdToRdf::EmitNode(const TRdfTerm& subject, const TJson& node, const TR
                 if (IsWellFormedNode(type.Text)) {
                     EmitStatement(subject, predicate,
                                   {IsBlankNodeId(type.Text) ? TTermKind::BlankNode : TTermKind::Iri,
-                                   type.Text, {}, {}},
+                                   type.Text,
+                                   {},
+                                   {}},
                                   graph);
                 }
             }
@@ -253,7 +256,7 @@ void TJsonLdToRdf::EmitNode(const TRdfTerm& subject, const TJson& node, const TR
 }
 
 std::optional<TJsonLdToRdf::TRdfTerm> TJsonLdToRdf::ObjectToRdf(const TJson& item,
-                                                                 const TRdfTerm& graph) {
+                                                                const TRdfTerm& graph) {
     if (const TJson* items = item.Find("@list")) {
         return ListToRdf(*items, graph);
     }
@@ -264,12 +267,12 @@ std::optional<TJsonLdToRdf::TRdfTerm> TJsonLdToRdf::ObjectToRdf(const TJson& ite
     if (id == nullptr || !id->IsString() || !IsWellFormedNode(id->Text)) {
         return std::nullopt;
     }
-    return TRdfTerm{IsBlankNodeId(id->Text) ? TTermKind::BlankNode : TTermKind::Iri, id->Text, {},
-                    {}};
+    return TRdfTerm{
+        IsBlankNodeId(id->Text) ? TTermKind::BlankNode : TTermKind::Iri, id->Text, {}, {}};
 }
 
 std::optional<TJsonLdToRdf::TRdfTerm> TJsonLdToRdf::LiteralToRdf(const TJson& item,
-                                                                  const TRdfTerm& graph) {
+                                                                 const TRdfTerm& graph) {
     const TJson& value = *item.Find("@value");
     const TJson* type = item.Find("@type");
     std::string datatype = type != nullptr && type->IsString() ? type->Text : std::string();
@@ -288,8 +291,8 @@ std::optional<TJsonLdToRdf::TRdfTerm> TJsonLdToRdf::LiteralToRdf(const TJson& it
         literal.Value = value.Bool ? "true" : "false";
         datatype = datatype.empty() ? std::string(kXsd) + "boolean" : datatype;
     } else if (value.Kind == TJsonKind::Number) {
-        const bool integral = value.IsIntegerText() ||
-                              (std::trunc(value.Number) == value.Number && std::fabs(value.Number) < 1e21);
+        const bool integral = value.IsIntegerText() || (std::trunc(value.Number) == value.Number &&
+                                                        std::fabs(value.Number) < 1e21);
         if (!integral || datatype == std::string(kXsd) + "double") {
             literal.Value = XsdDouble(value.Number);
             datatype = datatype.empty() ? std::string(kXsd) + "double" : datatype;

@@ -44,8 +44,8 @@ std::map<std::string, std::string> Colours(const std::vector<TQuad>& quads) {
                 for (int other = 0; other < 4; ++other) {
                     const std::string& term = quad[other];
                     signature += "|" + (other == position ? "*"
-                                        : IsBlank(term) ? "_" + colour[term]
-                                                        : term);
+                                        : IsBlank(term)   ? "_" + colour[term]
+                                                          : term);
                 }
                 signatures[quad[position]].push_back(signature);
             }

@@ -45,7 +45,8 @@ std::vector<TToRdfCase> ReadManifest() {
             suite_case.Expect = expect != nullptr ? expect->Text : "";
             const TJson* error = entry.Find("expectErrorCode");
             suite_case.ErrorCode = error != nullptr ? error->Text : "";
-            suite_case.Syntax = CanonicalJson(*entry.Find("@type")).find("Syntax") != std::string::npos;
+            suite_case.Syntax =
+                CanonicalJson(*entry.Find("@type")).find("Syntax") != std::string::npos;
             const TJson* options = entry.Find("option");
             suite_case.Options = options != nullptr ? *options : TJson::MakeObject();
             const TJson* version = suite_case.Options.Find("specVersion");
@@ -91,12 +92,26 @@ TJsonLdProcessorOptions MakeOptions(const TToRdfCase& suite_case) {
     return options;
 }
 
+// Cases this harness cannot judge, with the reason.
+const char* KnownGap(const std::string& name) {
+    if (name == "te075") {
+        return "the expected output is generalized RDF, which the N-Quads parser refuses";
+    }
+    if (name == "ter56") {
+        return "the input lies in the expand suite, which is not beside this one";
+    }
+    return nullptr;
+}
+
 class JsonLdToRdfSuite : public ::testing::TestWithParam<TToRdfCase> {};
 
 TEST_P(JsonLdToRdfSuite, GivesTheExpectedGraph) {
     const TToRdfCase& suite_case = GetParam();
     if (suite_case.Input.empty()) {
         GTEST_SKIP() << "The W3C suites are not beside the checkout";
+    }
+    if (const char* gap = KnownGap(suite_case.Name)) {
+        GTEST_SKIP() << gap;
     }
     testing::TQuadCollector actual;
     std::string failure;
