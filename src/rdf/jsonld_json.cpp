@@ -31,7 +31,8 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
 // document before handing over any of it.
 class TJsonParser {
   public:
-    TJsonParser(std::string_view text, bool build) : FText(text), FBuild(build) {
+    TJsonParser(std::string_view text, bool build, bool comments = false)
+        : FText(text), FBuild(build), FComments(comments) {
         if (FText.starts_with("\xEF\xBB\xBF")) {
             FPos = 3;
         }
@@ -152,11 +153,32 @@ class TJsonParser {
     char Peek() const { return FPos < FText.size() ? FText[FPos] : '\0'; }
 
     void SkipBlanks() {
-        while (FPos < FText.size() && (FText[FPos] == ' ' || FText[FPos] == '\t' ||
-                                       FText[FPos] == '\n' || FText[FPos] == '\r')) {
-            ++FPos;
+        for (;;) {
+            while (FPos < FText.size() && (FText[FPos] == ' ' || FText[FPos] == '\t' ||
+                                           FText[FPos] == '\n' || FText[FPos] == '\r')) {
+                ++FPos;
+            }
+            if (!FComments || Peek() != '/') {
+                return;
+            }
+            SkipComment();
         }
     }
+
+    // comment := "//" to the end of the line | "/*" to "*/"
+    void SkipComment() {
+        const bool line = FText.substr(FPos, 2) == "//";
+        if (!line && FText.substr(FPos, 2) != "/*") {
+            Fail("a value");
+        }
+        const std::size_t end = FText.find(line ? "\n" : "*/", FPos + 2);
+        if (end == std::string_view::npos && !line) {
+            Fail("'*/'");
+        }
+        FPos = end == std::string_view::npos ? FText.size() : end + (line ? 1 : 2);
+    }
+
+    std::size_t Position() const { return FPos; }
 
     [[noreturn]] void Fail(const std::string& expected) const {
         std::int64_t line = 1;
@@ -262,9 +284,8 @@ class TJsonParser {
         TJson value = TJson::Of(TJsonKind::Number);
         const std::string_view text = FText.substr(start, FPos - start);
         std::from_chars(text.data(), text.data() + text.size(), value.Number);
-        if (integer) {
-            value.Text = text == "-0" ? "0" : std::string(text);
-        }
+        value.Integer = integer;
+        value.Text = integer && text == "-0" ? "0" : std::string(text);
         return value;
     }
 
@@ -353,6 +374,7 @@ class TJsonParser {
     std::string_view FText;
     std::size_t FPos = 0;
     bool FBuild;
+    bool FComments;
 };
 
 void AppendCanonicalString(std::string& out, std::string_view text) {
@@ -526,7 +548,8 @@ bool TJson::operator==(const TJson& other) const {
         case TJsonKind::Bool:
             return Bool == other.Bool;
         case TJsonKind::Number:
-            return Number == other.Number && Text == other.Text;
+            return Number == other.Number && Integer == other.Integer &&
+                   (!Integer || Text == other.Text);
         case TJsonKind::String:
             return Text == other.Text;
         case TJsonKind::Array:
@@ -548,6 +571,13 @@ bool TJson::operator==(const TJson& other) const {
 
 TJson ParseJson(std::string_view text) {
     return TJsonParser(text, true).ReadDocument();
+}
+
+TJson ParseJsonPrefix(std::string_view text, std::size_t& end, bool comments) {
+    TJsonParser parser(text, true, comments);
+    TJson value = parser.ReadValue(0);
+    end = parser.Position();
+    return value;
 }
 
 bool StreamJsonElements(std::string_view text, TJsonStreamHandlers& handlers) {

@@ -21,8 +21,9 @@ using TJsonMember = std::pair<std::string, TJson>;
 struct TJson {
     TJsonKind Kind = TJsonKind::Null;
     bool Bool = false;
+    bool Integer = false;  // a number written without fraction or exponent
     double Number = 0;
-    std::string Text;  // a string's value, or an integer number as written
+    std::string Text;  // a string's value, or a number as written
     std::vector<TJson> Items;
     std::vector<TJsonMember> Members;
 
@@ -43,7 +44,7 @@ struct TJson {
         return Kind == TJsonKind::Bool || Kind == TJsonKind::Number || IsString();
     }
     // A number written without fraction or exponent.
-    bool IsIntegerText() const { return Kind == TJsonKind::Number && !Text.empty(); }
+    bool IsIntegerText() const { return Kind == TJsonKind::Number && Integer; }
 
     // Object members; Find gives null when the key is absent.
     const TJson* Find(std::string_view key) const;
@@ -68,6 +69,9 @@ constexpr int kMaxJsonDepth = 512;
 
 // Parses one JSON text (an optional byte order mark and blanks around it).
 TJson ParseJson(std::string_view text);
+// Parses the first value of the text, which may be followed by more; `end`
+// is the offset after it. With `comments`, "//" and "/* */" count as blanks.
+TJson ParseJsonPrefix(std::string_view text, std::size_t& end, bool comments);
 
 // A document whose top level is an array, or an object with only "@context"
 // before a "@graph" array, handed over element by element: `on_context`
