@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "convert/option_values.h"
 #include "platform/config.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
@@ -52,7 +53,7 @@ std::string DownloadContext(const std::string& url) {
 }
 
 bool RemoteContextsAllowed() {
-    return TIniFile(GetConfigFileName()).ReadString("JsonLd", "RemoteContexts") == "1";
+    return ReadFlag(TIniFile(GetConfigFileName()), "JsonLd", "RemoteContexts", false);
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ std::int64_t JsonLdTextToRdf(std::string_view text, const TJsonLdProcessorOption
 
 namespace trivanta {
 
+// The values of the session key "JsonLdProcessing".
+inline constexpr const char* kJsonLdTreeWalk = "TreeWalk";
+inline constexpr const char* kJsonLdProcessor = "Processor";
+
 // How a session reads JSON-LD: the tree walk (the default of sessions that
 // do not say) or the processor, and a context file beside the data that
 // stands for the remote contexts the document names.

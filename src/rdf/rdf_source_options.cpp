@@ -13,6 +13,7 @@
 #include "rdf/file_downloader.h"
 #include "rdf/jsonld_processor.h"
 #include "rdf/rdf_file_struct.h"
+#include "rdf/rdf_syntax.h"
 #include "rdf/rdf_text.h"
 #include "values/table_struct.h"
 
@@ -131,8 +132,13 @@ void TRdfSourceOptions::SaveToFile(TIniFile& file, const std::string& section) {
     TFileSourceOptions::SaveToFile(file, section);
     file.WriteString(section, "RdfDataMode", DataMode);
     file.WriteString(section, "RdfClassType", FClassType);
-    file.WriteString(section, "JsonLdProcessing", JsonLdProcessing);
-    file.WriteString(section, "JsonLdContextFile", JsonLdContextFile);
+    // Only JSON-LD sources say how they are read.
+    if (SyntaxOfFile(FSourceFile) == "jsonld") {
+        file.WriteString(section, "JsonLdProcessing", JsonLdProcessing);
+        if (!JsonLdContextFile.empty()) {
+            file.WriteString(section, "JsonLdContextFile", JsonLdContextFile);
+        }
+    }
 }
 
 void TRdfSourceOptions::LoadFromFile(const TIniFile& file, const std::string& section) {
@@ -140,7 +146,8 @@ void TRdfSourceOptions::LoadFromFile(const TIniFile& file, const std::string& se
     // Empty reads as S-P-O; anything else unknown is refused, not guessed.
     DataMode = ReadChoice(file, section, "RdfDataMode", "", {kDataModeSpo, kDataModeRelational});
     SetClassType(file.ReadString(section, "RdfClassType"));
-    JsonLdProcessing = file.ReadString(section, "JsonLdProcessing", "TreeWalk");
+    JsonLdProcessing = ReadChoice(file, section, "JsonLdProcessing", kJsonLdTreeWalk,
+                                  {kJsonLdTreeWalk, kJsonLdProcessor});
     JsonLdContextFile = file.ReadString(section, "JsonLdContextFile");
 }
 
@@ -169,7 +176,7 @@ void TRdfSourceOptions::InitDataReader() {
     FReader->SetFileName(FSourceFile);
     FReader->DataMode = DataMode;
     FReader->ClassType = FClassType;
-    SetJsonLdSettings(FSourceFile, {JsonLdProcessing == "Processor", JsonLdContextFile});
+    SetJsonLdSettings(FSourceFile, {JsonLdProcessing == kJsonLdProcessor, JsonLdContextFile});
     if (IsRelational() && !FClassType.empty()) {
         FDefaultTableName = LocalName(FClassType);
     }

@@ -5,6 +5,7 @@
 
 #include "convert/source_options.h"
 #include "rdf/file_reader.h"
+#include "rdf/jsonld_processor.h"
 
 namespace trivanta {
 
@@ -77,7 +78,7 @@ class TRdfSourceOptions : public TFileSourceOptions {
     std::string DataMode;
     // "JsonLdProcessing": "Processor" for new sessions; "TreeWalk" where a
     // session does not say, as before the processor existed.
-    std::string JsonLdProcessing = "Processor";
+    std::string JsonLdProcessing = kJsonLdProcessor;
     std::string JsonLdContextFile;
 
   protected:
