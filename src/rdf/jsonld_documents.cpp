@@ -1,9 +1,11 @@
 // Where the processor's documents come from: the data file, a context file
 // named in the session, or a download allowed by config.ini.
 
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "convert/option_values.h"
 #include "platform/config.h"
@@ -32,6 +34,67 @@ std::string ReadContextFile(const std::string& path) {
     return ReadFileBytes(path);
 }
 
+// Stops a context download that announces more than the size limit.
+class TContextSizeGuard : public TDownloadMonitor {
+  public:
+    explicit TContextSizeGuard(TFileDownloader& downloader) : FDownloader(downloader) {}
+    void SetMax(std::int64_t max) override {
+        if (max > kMaxContextBytes) {
+            FTooLarge = true;
+            FDownloader.Stop();
+        }
+    }
+    bool TooLarge() const { return FTooLarge; }
+
+  private:
+    TFileDownloader& FDownloader;
+    bool FTooLarge = false;
+};
+
+// The download within the deadline: a watchdog stops it when time is up,
+// so an unanswered server cannot hold the load.
+void DownloadWithLimits(const std::string& url, const std::string& file) {
+    TFileDownloader downloader;
+    TContextSizeGuard guard(downloader);
+    downloader.SetProgressMonitor(&guard);
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    bool late = false;
+    std::thread watchdog([&] {
+        std::unique_lock hold(lock);
+        if (!finished.wait_for(hold, kContextDeadline, [&] { return done; })) {
+            late = true;
+            downloader.Stop();
+        }
+    });
+    auto stop_watchdog = [&] {
+        {
+            const std::lock_guard hold(lock);
+            done = true;
+        }
+        finished.notify_one();
+        watchdog.join();
+    };
+    try {
+        downloader.Download(url, file);
+    } catch (const TDownloadStoppedError&) {
+        stop_watchdog();
+        throw std::runtime_error(guard.TooLarge()
+                                     ? "larger than " + std::to_string(kMaxContextBytes) + " bytes"
+                                     : "no answer within " +
+                                           std::to_string(kContextDeadline.count()) + " seconds");
+    } catch (...) {
+        stop_watchdog();
+        throw;
+    }
+    stop_watchdog();
+    if (late) {
+        throw std::runtime_error("no answer within " + std::to_string(kContextDeadline.count()) +
+                                 " seconds");
+    }
+}
+
 // Downloads once per run; the copy lives in the temporary folder.
 std::string DownloadContext(const std::string& url) {
     static std::mutex lock;
@@ -46,7 +109,7 @@ std::string DownloadContext(const std::string& url) {
     const std::string file = (std::filesystem::temp_directory_path() /
                               ("trivanta-context-" + std::to_string(std::hash<std::string>{}(url))))
                                  .string();
-    TFileDownloader().Download(url, file);
+    DownloadWithLimits(url, file);
     std::string text = ReadContextFile(file);
     std::filesystem::remove(file);
     return cache.emplace(url, std::move(text)).first->second;

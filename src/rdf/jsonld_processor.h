@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,8 +54,10 @@ TJsonLdSourceSettings GetJsonLdSettings(const std::string& file_name);
 
 // Remote contexts come from the context file when the settings name one;
 // otherwise from HTTP(S) only when "RemoteContexts=1" in the section
-// "JsonLd" of config.ini, at most kMaxContextBytes each, cached for the run.
+// "JsonLd" of config.ini, at most kMaxContextBytes each and within
+// kContextDeadline, cached for the run.
 constexpr std::int64_t kMaxContextBytes = 4 * 1024 * 1024;
+constexpr std::chrono::seconds kContextDeadline{30};
 TJsonLdDocumentLoader MakeJsonLdDocumentLoader(const std::string& data_file,
                                                const TJsonLdSourceSettings& settings);
 
