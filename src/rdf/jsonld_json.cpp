@@ -313,7 +313,15 @@ class TJsonParser {
                 Fail("an escaped control character");
             }
             if (c != '\\') {
+                // A run of plain characters goes in at once.
+                std::size_t end = FPos;
+                while (end < FText.size() && FText[end] != '"' && FText[end] != '\\' &&
+                       static_cast<unsigned char>(FText[end]) >= 0x20) {
+                    ++end;
+                }
                 out += c;
+                out.append(FText.substr(FPos, end - FPos));
+                FPos = end;
                 continue;
             }
             ReadEscape(out);

@@ -70,8 +70,20 @@ bool IsWellFormedIri(std::string_view iri) {
         return false;  // one fragment at most
     }
     return IsAbsoluteIri(iri) && std::none_of(iri.begin(), iri.end(), [](char c) {
-               return static_cast<unsigned char>(c) <= 0x20 ||
-                      std::string_view("<>\"{}|^`\\").find(c) != std::string_view::npos;
+               switch (c) {
+                   case '<':
+                   case '>':
+                   case '"':
+                   case '{':
+                   case '}':
+                   case '|':
+                   case '^':
+                   case '`':
+                   case '\\':
+                       return true;
+                   default:
+                       return static_cast<unsigned char>(c) <= 0x20;
+               }
            });
 }
 
