@@ -303,8 +303,9 @@ std::optional<TJsonLdToRdf::TRdfTerm> TJsonLdToRdf::LiteralToRdf(const TJson& it
         literal.Value = value.Bool ? "true" : "false";
         datatype = datatype.empty() ? std::string(kXsd) + "boolean" : datatype;
     } else if (value.Kind == TJsonKind::Number) {
-        const bool integral = value.IsIntegerText() || (std::trunc(value.Number) == value.Number &&
-                                                        std::fabs(value.Number) < 1e21);
+        // Integers as written keep every digit; 1e21 and above are doubles.
+        const bool integral = std::fabs(value.Number) < 1e21 &&
+                              (value.IsIntegerText() || std::trunc(value.Number) == value.Number);
         if (!integral || datatype == std::string(kXsd) + "double") {
             literal.Value = XsdDouble(value.Number);
             datatype = datatype.empty() ? std::string(kXsd) + "double" : datatype;

@@ -64,5 +64,36 @@ TEST(JsonLdProcessor, RemoteContextIsRefusedUnlessAContextFileStandsForIt) {
     EXPECT_EQ(loaded.Quads[0][1], "<http://schema.org/name>");
 }
 
+struct TNumberCase {
+    std::string Name;
+    std::string Json;
+    std::string Literal;
+};
+
+class JsonLdNumbers : public ::testing::TestWithParam<TNumberCase> {};
+
+// Integers keep every digit as written; fractions and 1e21 or more are
+// xsd:double in canonical form.
+TEST_P(JsonLdNumbers, BecomeCanonicalLiterals) {
+    const auto quads = Statements(R"({"@id": "http://example.org/a", "http://example.org/n": )" +
+                                  GetParam().Json + "}");
+    ASSERT_EQ(quads.size(), 1U);
+    EXPECT_EQ(quads[0][2], GetParam().Literal);
+}
+
+const std::string kInteger = "^^<http://www.w3.org/2001/XMLSchema#integer>";
+const std::string kDouble = "^^<http://www.w3.org/2001/XMLSchema#double>";
+
+INSTANTIATE_TEST_SUITE_P(Forms, JsonLdNumbers,
+                         ::testing::Values(TNumberCase{"BeyondDoublePrecision", "9007199254740993",
+                                                       "\"9007199254740993\"" + kInteger},
+                                           TNumberCase{"WholeFraction", "5.0", "\"5\"" + kInteger},
+                                           TNumberCase{"NegativeZero", "-0", "\"0\"" + kInteger},
+                                           TNumberCase{"Fraction", "0.1", "\"1.0E-1\"" + kDouble},
+                                           TNumberCase{"LargeInteger", "1000000000000000000000",
+                                                       "\"1.0E21\"" + kDouble},
+                                           TNumberCase{"Exponent", "1.5e3", "\"1500\"" + kInteger}),
+                         [](const auto& info) { return info.param.Name; });
+
 }  // namespace
 }  // namespace trivanta
