@@ -33,7 +33,6 @@ struct TJson {
     static TJson MakeArray() { return Of(TJsonKind::Array); }
     static TJson MakeObject() { return Of(TJsonKind::Object); }
     static TJson MakeBool(bool value);
-    static TJson MakeNumber(double value);
     static TJson Of(TJsonKind kind);
 
     bool IsNull() const { return Kind == TJsonKind::Null; }
