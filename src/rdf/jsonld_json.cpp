@@ -479,6 +479,17 @@ TJson ParseJsonPrefix(std::string_view text, std::size_t& end, bool comments) {
     return value;
 }
 
+std::vector<TJson> ParseJsonSequence(std::string_view text) {
+    std::vector<TJson> values;
+    TJsonParser parser(text, true);
+    parser.SkipBlanks();
+    while (parser.Position() < text.size()) {
+        values.push_back(parser.ReadValue(0));
+        parser.SkipBlanks();
+    }
+    return values;
+}
+
 bool StreamJsonElements(std::string_view text, TJsonStreamHandlers& handlers) {
     if (!TJsonParser(text, false).ReadStreamableShape()) {
         return false;

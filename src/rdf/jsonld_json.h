@@ -72,6 +72,9 @@ TJson ParseJson(std::string_view text);
 // is the offset after it. With `comments`, "//" and "/* */" count as blanks.
 TJson ParseJsonPrefix(std::string_view text, std::size_t& end, bool comments);
 
+// Values one after another, separated by blanks (JSON Lines and the like).
+std::vector<TJson> ParseJsonSequence(std::string_view text);
+
 // A document whose top level is an array, or an object with only "@context"
 // before a "@graph" array, handed over element by element: `on_context`
 // first (when present), then `on_element` for each element. False when the

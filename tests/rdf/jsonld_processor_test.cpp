@@ -37,6 +37,16 @@ TEST(JsonLdProcessor, StreamedGraphGivesTheWholeDocumentsStatements) {
     EXPECT_EQ(array[0][2], array[1][0]) << "one label for _:y in both elements";
 }
 
+// One document per line, as the tree walk's readers take them too.
+TEST(JsonLdProcessor, DocumentsOneAfterAnotherAreEachRead) {
+    const auto quads = Statements(
+        "{\"@id\": \"http://example.org/a\", \"http://example.org/p\": 1}\n"
+        "{\"@id\": \"http://example.org/b\", \"http://example.org/p\": 2}\n");
+    ASSERT_EQ(quads.size(), 2U);
+    EXPECT_EQ(quads[1][0], "<http://example.org/b>");
+    EXPECT_THROW(Statements("{\"@id\": \"http://example.org/a\"} x"), TJsonSyntaxError);
+}
+
 TEST(JsonLdProcessor, MalformedOrTooDeepJsonFailsBeforeAnyStatement) {
     EXPECT_THROW(Statements(std::string(100000, '[')), TJsonSyntaxError);
     EXPECT_THROW(
