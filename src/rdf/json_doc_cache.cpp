@@ -15,7 +15,8 @@ namespace {
 // The values are read by the processor's JSON reader and handed to the walk
 // as RapidJSON trees: RapidJSON's own parsers step a null stack pointer on
 // their first push, which UBSan reports. Numbers stay text, as written.
-void CopyToRapidJson(const TJson& from, rapidjson::Value& to,
+// Each part is freed once copied, so the two trees are not held whole at once.
+void MoveToRapidJson(TJson& from, rapidjson::Value& to,
                      rapidjson::Document::AllocatorType& allocator) {
     switch (from.Kind) {
         case TJsonKind::Null:
@@ -32,23 +33,25 @@ void CopyToRapidJson(const TJson& from, rapidjson::Value& to,
         case TJsonKind::Array:
             to.SetArray();
             to.Reserve(static_cast<rapidjson::SizeType>(from.Items.size()), allocator);
-            for (const TJson& item : from.Items) {
+            for (TJson& item : from.Items) {
                 rapidjson::Value value;
-                CopyToRapidJson(item, value, allocator);
+                MoveToRapidJson(item, value, allocator);
                 to.PushBack(value, allocator);
+                item = TJson();
             }
             return;
         case TJsonKind::Object:
             break;
     }
     to.SetObject();
-    for (const TJsonMember& member : from.Members) {
+    for (TJsonMember& member : from.Members) {
         rapidjson::Value name;
         name.SetString(member.first.data(), static_cast<rapidjson::SizeType>(member.first.size()),
                        allocator);
         rapidjson::Value value;
-        CopyToRapidJson(member.second, value, allocator);
+        MoveToRapidJson(member.second, value, allocator);
         to.AddMember(name, value, allocator);
+        member = TJsonMember();
     }
 }
 
@@ -120,7 +123,7 @@ void TJsonObjectReader::ParseValues(std::string_view text, std::int64_t* first_e
                                      std::to_string(LineAt(text, pos)) + ")");
         }
         auto document = std::make_unique<rapidjson::Document>();
-        CopyToRapidJson(value, *document, document->GetAllocator());
+        MoveToRapidJson(value, *document, document->GetAllocator());
         pos += length;
         if (FValues.empty() && first_end_line != nullptr) {
             *first_end_line = LineAt(text, pos == 0 ? 0 : pos - 1);
