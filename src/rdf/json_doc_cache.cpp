@@ -1,22 +1,59 @@
 #include "rdf/json_doc_cache.h"
 
-#include <rapidjson/error/en.h>
-#include <rapidjson/reader.h>
-
 #include <algorithm>
 #include <stdexcept>
 
 #include "platform/log.h"
 #include "rdf/file_cache.h"
+#include "rdf/jsonld_json.h"
 #include "rdf/rdf_text.h"
 #include "rdf/text_reader.h"
 
 namespace trivanta {
 namespace {
 
-constexpr unsigned kParseFlags = rapidjson::kParseStopWhenDoneFlag |
-                                 rapidjson::kParseNumbersAsStringsFlag |
-                                 rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag;
+// The values are read by the processor's JSON reader and handed to the walk
+// as RapidJSON trees: RapidJSON's own parsers step a null stack pointer on
+// their first push, which UBSan reports. Numbers stay text, as written.
+// Each part is freed once copied, so the two trees are not held whole at once.
+void MoveToRapidJson(TJson& from, rapidjson::Value& to,
+                     rapidjson::Document::AllocatorType& allocator) {
+    switch (from.Kind) {
+        case TJsonKind::Null:
+            to.SetNull();
+            return;
+        case TJsonKind::Bool:
+            to.SetBool(from.Bool);
+            return;
+        case TJsonKind::Number:
+        case TJsonKind::String:
+            to.SetString(from.Text.data(), static_cast<rapidjson::SizeType>(from.Text.size()),
+                         allocator);
+            return;
+        case TJsonKind::Array:
+            to.SetArray();
+            to.Reserve(static_cast<rapidjson::SizeType>(from.Items.size()), allocator);
+            for (TJson& item : from.Items) {
+                rapidjson::Value value;
+                MoveToRapidJson(item, value, allocator);
+                to.PushBack(value, allocator);
+                item = TJson();
+            }
+            return;
+        case TJsonKind::Object:
+            break;
+    }
+    to.SetObject();
+    for (TJsonMember& member : from.Members) {
+        rapidjson::Value name;
+        name.SetString(member.first.data(), static_cast<rapidjson::SizeType>(member.first.size()),
+                       allocator);
+        rapidjson::Value value;
+        MoveToRapidJson(member.second, value, allocator);
+        to.AddMember(name, value, allocator);
+        member = TJsonMember();
+    }
+}
 
 std::string_view TrimRight(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') {
@@ -77,16 +114,17 @@ void TJsonObjectReader::ParseValues(std::string_view text, std::int64_t* first_e
     FValues.clear();
     std::size_t pos = SkipSeparators(text, 0);
     while (pos < text.size()) {
-        auto document = std::make_unique<rapidjson::Document>();
-        rapidjson::MemoryStream stream(text.data() + pos, text.size() - pos);
-        document->ParseStream<kParseFlags, rapidjson::UTF8<>>(stream);
-        if (document->HasParseError()) {
-            const std::size_t at = pos + document->GetErrorOffset();
-            throw std::runtime_error(
-                std::string(rapidjson::GetParseError_En(document->GetParseError())) + " (line " +
-                std::to_string(LineAt(text, at)) + ")");
+        std::size_t length = 0;
+        TJson value;
+        try {
+            value = ParseJsonPrefix(text.substr(pos), length, true);
+        } catch (const TJsonSyntaxError& error) {
+            throw std::runtime_error(std::string(error.what()) + " (value from line " +
+                                     std::to_string(LineAt(text, pos)) + ")");
         }
-        pos += stream.Tell();
+        auto document = std::make_unique<rapidjson::Document>();
+        MoveToRapidJson(value, *document, document->GetAllocator());
+        pos += length;
         if (FValues.empty() && first_end_line != nullptr) {
             *first_end_line = LineAt(text, pos == 0 ? 0 : pos - 1);
         }

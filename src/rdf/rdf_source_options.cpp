@@ -11,7 +11,9 @@
 #include "rdf/column_datatypes.h"
 #include "rdf/data_modes.h"
 #include "rdf/file_downloader.h"
+#include "rdf/jsonld_processor.h"
 #include "rdf/rdf_file_struct.h"
+#include "rdf/rdf_syntax.h"
 #include "rdf/rdf_text.h"
 #include "values/table_struct.h"
 
@@ -130,6 +132,13 @@ void TRdfSourceOptions::SaveToFile(TIniFile& file, const std::string& section) {
     TFileSourceOptions::SaveToFile(file, section);
     file.WriteString(section, "RdfDataMode", DataMode);
     file.WriteString(section, "RdfClassType", FClassType);
+    // Only JSON-LD sources say how they are read.
+    if (SyntaxOfFile(FSourceFile) == "jsonld") {
+        file.WriteString(section, "JsonLdProcessing", JsonLdProcessing);
+        if (!JsonLdContextFile.empty()) {
+            file.WriteString(section, "JsonLdContextFile", JsonLdContextFile);
+        }
+    }
 }
 
 void TRdfSourceOptions::LoadFromFile(const TIniFile& file, const std::string& section) {
@@ -137,6 +146,9 @@ void TRdfSourceOptions::LoadFromFile(const TIniFile& file, const std::string& se
     // Empty reads as S-P-O; anything else unknown is refused, not guessed.
     DataMode = ReadChoice(file, section, "RdfDataMode", "", {kDataModeSpo, kDataModeRelational});
     SetClassType(file.ReadString(section, "RdfClassType"));
+    JsonLdProcessing = ReadChoice(file, section, "JsonLdProcessing", kJsonLdTreeWalk,
+                                  {kJsonLdTreeWalk, kJsonLdProcessor});
+    JsonLdContextFile = file.ReadString(section, "JsonLdContextFile");
 }
 
 bool TRdfSourceOptions::IsEqual(const TDataConvertModel& other) const {
@@ -164,6 +176,7 @@ void TRdfSourceOptions::InitDataReader() {
     FReader->SetFileName(FSourceFile);
     FReader->DataMode = DataMode;
     FReader->ClassType = FClassType;
+    SetJsonLdSettings(FSourceFile, {JsonLdProcessing == kJsonLdProcessor, JsonLdContextFile});
     if (IsRelational() && !FClassType.empty()) {
         FDefaultTableName = LocalName(FClassType);
     }

@@ -5,6 +5,7 @@
 
 #include "convert/source_options.h"
 #include "rdf/file_reader.h"
+#include "rdf/jsonld_processor.h"
 
 namespace trivanta {
 
@@ -75,6 +76,10 @@ class TRdfSourceOptions : public TFileSourceOptions {
     TRdfReader& GetRdfReader() { return *FReader; }
 
     std::string DataMode;
+    // "JsonLdProcessing": "Processor" for new sessions; "TreeWalk" where a
+    // session does not say, as before the processor existed.
+    std::string JsonLdProcessing = kJsonLdProcessor;
+    std::string JsonLdContextFile;
 
   protected:
     TDataReader& GetSourceReader() override { return *FReader; }

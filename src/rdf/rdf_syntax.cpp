@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "rdf/jsonld_loader.h"
+#include "rdf/jsonld_processor_loader.h"
 #include "rdf/line_loaders.h"
 #include "rdf/rdf_text.h"
 #include "rdf/rdfxml_loader.h"
@@ -39,7 +40,7 @@ const std::array<TRdfSyntax, 9> kSyntaxes = {{
     {"rdfa", "xhtml;html;svg", nullptr, nullptr},
     {"nquads", "nq", Create<TNqLoader>, ParseNQuads},
     {"trig", "trig", nullptr, nullptr},
-    {"jsonld", "jsonld;json", Create<TJsonLdLoader>, ParseJsonLdFile},
+    {"jsonld", "jsonld;json", Create<TJsonLdChoiceLoader>, ParseJsonLdFile},
 }};
 
 bool HasExtension(std::string_view extensions, std::string_view extension) {

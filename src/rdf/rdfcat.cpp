@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/log.h"
+#include "rdf/jsonld_processor.h"
 #include "rdf/ntriples_writer.h"
 #include "rdf/rdf_syntax.h"
 
@@ -65,7 +66,12 @@ int main(int argc, char** argv) {
             throw std::runtime_error("Not supported RDF format");
         }
         trivanta::TNTriplesWriter writer(stdout);
-        syntax->Parse(file_name, base, writer);
+        // JSON-LD goes through the processor, not the tree walk.
+        if (syntax->Name == "jsonld") {
+            trivanta::ParseJsonLdProcessorFile(file_name, base, writer);
+        } else {
+            syntax->Parse(file_name, base, writer);
+        }
         writer.Flush();
         trivanta::GlobalLog().RemoveAppender(&appender);
         return writer.Errors() > 0 ? 1 : 0;
