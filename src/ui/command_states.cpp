@@ -15,6 +15,9 @@ bool IsCommandEnabled(TMainCommand command, const TMainState& state) {
         case TMainCommand::Exit:
         case TMainCommand::CreateBatchFile:
         case TMainCommand::ScheduledTasks:
+        // A wizard can always write a SQL script; tables need a logon.
+        case TMainCommand::Import1To1:
+        case TMainCommand::Open1To1Session:
             return true;
         case TMainCommand::CloseWindow:
             return state.ChildWindows > 0;

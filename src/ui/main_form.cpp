@@ -29,6 +29,7 @@
 #include "ui/prompts.h"
 #include "ui/sql_form.h"
 #include "ui/viewers.h"
+#include "ui/wizard_form.h"
 
 namespace trivanta {
 namespace {
@@ -95,10 +96,18 @@ void TMainForm::CreateActions() {
     connect(AddCommand(C::Exit, "Exit", {}), &QAction::triggered, this, &QWidget::close);
     connect(AddCommand(C::CloseWindow, "C&lose", "Close the current window"), &QAction::triggered,
             this, [this] { FForms->CloseForm(FForms->currentIndex()); });
+    connect(AddCommand(C::Import1To1, "Import 1 File to 1 Table", "Import 1 File to 1 Table"),
+            &QAction::triggered, this, &TMainForm::Import1To1);
+    connect(AddCommand(C::Open1To1Session, "Open 1 To 1 Session", "Open 1 To 1 Session"),
+            &QAction::triggered, this, [this] {
+                const QString name = QFileDialog::getOpenFileName(
+                    this, "Open 1 To 1 Session", {}, "1 To 1 Rdf Import Session (*.rif)");
+                if (!name.isEmpty()) {
+                    Open1To1Session(name.toStdString());
+                }
+            });
     for (const auto& [command, caption] : std::initializer_list<std::pair<C, const char*>>{
-             {C::Import1To1, "Import 1 File to 1 Table"},
              {C::ImportNTo1, "Import N Files to 1 Table"},
-             {C::Open1To1Session, "Open 1 To 1 Session"},
              {C::OpenNTo1Session, "Open N To 1 Session"},
              {C::SelectTask, "Select Task"}}) {
         AddCommand(command, caption, kWaitsForWizard);
@@ -155,8 +164,8 @@ void TMainForm::CreateToolBar() {
         menu->addAction(Action(first));
         menu->addAction(Action(second));
         button->setMenu(menu);
-        button->setToolTip(kWaitsForWizard);
-        bar->addWidget(button)->setEnabled(false);
+        button->setToolTip(caption);
+        bar->addWidget(button);
     };
     add_drop_down("Import", C::Import1To1, C::ImportNTo1);
     bar->addAction(Action(C::SqlQuery));
@@ -229,6 +238,29 @@ bool TMainForm::Logoff() {
     FObjectView->ClearView();
     setWindowTitle(kNotLoggedOnCaption);
     return true;
+}
+
+void TMainForm::Import1To1() {
+    RunWizard({});
+}
+
+void TMainForm::Open1To1Session(const std::string& file_name) {
+    RunWizard(file_name);
+}
+
+void TMainForm::RunWizard(const std::string& session_file) {
+    if (FSessionFactory == nullptr) {
+        return;
+    }
+    try {
+        T1To1Wizard wizard(*FSessionFactory, "File", this);
+        if (!session_file.empty()) {
+            wizard.LoadSessionFile(session_file);
+        }
+        wizard.exec();
+    } catch (const std::exception& error) {
+        Prompter().ShowError(this, error.what());
+    }
 }
 
 void TMainForm::OpenSqlFileFromDialog() {

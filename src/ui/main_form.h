@@ -16,6 +16,7 @@ class QStackedWidget;
 // tree of the destination database and the tabs of SQL windows.
 namespace trivanta {
 
+class TConvertSessionObjectFactory;
 class TDBConvertFormManager;
 class TDBObjectFactory;
 class TDBObjectView;
@@ -30,6 +31,13 @@ class TMainForm : public QMainWindow {
     // Logon at the first showing when the connection is not open (off for
     // tests, which log on themselves).
     void SetLogonOnShow(bool on) { FLogonOnShow = on; }
+    // The factory the conversion wizards create their sessions with.
+    void SetSessionFactory(TConvertSessionObjectFactory* factory) { FSessionFactory = factory; }
+
+    // "Import 1 File to 1 Table": the one-file wizard, modal.
+    void Import1To1();
+    // "Open 1 To 1 Session": a ".rif" file opened in the one-file wizard.
+    void Open1To1Session(const std::string& file_name);
 
     void Logon();
     // What follows an open connection: commands, tree and caption.
@@ -65,8 +73,11 @@ class TMainForm : public QMainWindow {
     void UpdateCommands();
     void OpenSqlFileFromDialog();
 
+    void RunWizard(const std::string& session_file);
+
     TDBObjectFactory& FFactory;
     TJobScheduler FScheduler;
+    TConvertSessionObjectFactory* FSessionFactory = nullptr;
     std::string FExceptionLog;
     TDBObjectView* FObjectView;
     TDBConvertFormManager* FForms;

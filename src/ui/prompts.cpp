@@ -1,5 +1,6 @@
 #include "ui/prompts.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -37,6 +38,26 @@ class TMessageBoxPrompter : public TPrompter {
             return std::nullopt;
         }
         return text.toStdString();
+    }
+    TAnswer AskYesNoCancel(QWidget* parent, const std::string& text) override {
+        switch (QMessageBox::question(parent, "Confirm", QString::fromStdString(text),
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+            case QMessageBox::Yes:
+                return TAnswer::Yes;
+            case QMessageBox::No:
+                return TAnswer::No;
+            default:
+                return TAnswer::Cancel;
+        }
+    }
+    std::optional<std::string> AskSaveFileName(QWidget* parent, const std::string& caption,
+                                               const std::string& filter) override {
+        const QString name = QFileDialog::getSaveFileName(parent, QString::fromStdString(caption),
+                                                          {}, QString::fromStdString(filter));
+        if (name.isEmpty()) {
+            return std::nullopt;
+        }
+        return name.toStdString();
     }
 };
 

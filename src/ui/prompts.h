@@ -9,6 +9,8 @@ class QWidget;
 // so tests answer them instead of a person.
 namespace trivanta {
 
+enum class TAnswer { Yes, No, Cancel };
+
 class TPrompter {
   public:
     virtual ~TPrompter() = default;
@@ -22,6 +24,11 @@ class TPrompter {
     // nullopt when cancelled.
     virtual std::optional<std::string> AskText(QWidget* parent, const std::string& caption,
                                                const std::string& prompt) = 0;
+    // A question with Yes, No and Cancel.
+    virtual TAnswer AskYesNoCancel(QWidget* parent, const std::string& text) = 0;
+    // The file name chosen in a save dialog; nullopt when cancelled.
+    virtual std::optional<std::string> AskSaveFileName(QWidget* parent, const std::string& caption,
+                                                       const std::string& filter) = 0;
 };
 
 // The current prompter: message boxes unless a test installed its own.

@@ -43,6 +43,7 @@ int RunMainWindow(TApp& app, char** argv) {
         return 1;
     }
     TMainForm form(*factory, app.ExceptionLogFileName());
+    form.SetSessionFactory(&db_app->GetSessionObjectFactory());
     form.show();
     const int exit_code = QApplication::exec();
     app.ShowReport = nullptr;

@@ -69,16 +69,7 @@ class CmdlineDB : public testing::DatabaseFixture {
             more + ")");
     }
 
-    std::string LogonArguments() const {
-        const TConnectionSettings& s = FServer->Settings();
-        std::string text = "mssql_server=" + s.Server + " mssql_port=" + std::to_string(s.Port) +
-                           " mssql_database=" + s.Database + " mssql_username=" + s.Username +
-                           " mssql_password='" + s.Password + "' mssql_auth=server";
-        if (!s.Driver.empty()) {
-            text += " 'mssql_driver=" + s.Driver + "'";
-        }
-        return text + " mssql_encrypt=" + std::string(EncryptModeText(s.Encrypt));
-    }
+    std::string LogonArguments() const { return testing::LogonArguments(FServer->Settings()); }
 
     // The [TargetDB] section of a session made for a batch run.
     std::string TargetDBSection() const {

@@ -153,4 +153,14 @@ void DatabaseFixture::DropTableIfExists(const std::string& table) {
     }
 }
 
+std::string LogonArguments(const TConnectionSettings& s) {
+    std::string text = "mssql_server=" + s.Server + " mssql_port=" + std::to_string(s.Port) +
+                       " mssql_database=" + s.Database + " mssql_username=" + s.Username +
+                       " mssql_password='" + s.Password + "' mssql_auth=server";
+    if (!s.Driver.empty()) {
+        text += " 'mssql_driver=" + s.Driver + "'";
+    }
+    return text + " mssql_encrypt=" + std::string(EncryptModeText(s.Encrypt));
+}
+
 }  // namespace trivanta::testing

@@ -48,6 +48,9 @@ class TTestServer {
     std::string FSkipReason;
 };
 
+// The program's logon arguments for a server ("mssql_server=… mssql_port=…").
+std::string LogonArguments(const TConnectionSettings& settings);
+
 // Fixture base: a server per test, skipped with its reason when absent,
 // and a connection to it.
 class DatabaseFixture : public ::testing::Test {

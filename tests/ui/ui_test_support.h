@@ -40,6 +40,20 @@ class TScriptedPrompter : public TPrompter {
         return answer;
     }
 
+    TAnswer AskYesNoCancel(QWidget*, const std::string& text) override {
+        Questions.push_back(text);
+        return YesNoCancelAnswer;
+    }
+    std::optional<std::string> AskSaveFileName(QWidget*, const std::string&,
+                                               const std::string&) override {
+        std::optional<std::string> answer =
+            SaveFileNames.empty() ? std::nullopt : std::move(SaveFileNames.front());
+        if (!SaveFileNames.empty()) {
+            SaveFileNames.pop_front();
+        }
+        return answer;
+    }
+
     std::vector<std::string> Errors;
     std::vector<std::string> Infos;
     std::vector<std::string> Questions;
@@ -50,6 +64,9 @@ class TScriptedPrompter : public TPrompter {
     bool ConfirmAnswer = true;
     // nullopt answers Cancel.
     std::deque<std::optional<std::string>> Answers;
+    TAnswer YesNoCancelAnswer = TAnswer::Cancel;
+    // Save dialogs take these names in turn; none left answers Cancel.
+    std::deque<std::optional<std::string>> SaveFileNames;
 };
 
 // Processes events until `done` holds or the time is up; answers `done`.

@@ -1,0 +1,273 @@
+#include "ui/wizard_dest_page.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "convert/file_writer.h"
+#include "mssql/db_dictionary.h"
+#include "mssql/table_dest_options.h"
+#include "platform/strings.h"
+#include "ui/prompts.h"
+
+namespace trivanta {
+namespace {
+
+bool IsUpdateLoad(const QString& load_type) {
+    return load_type == "Update" || load_type == "Upsert";
+}
+
+void SelectText(QComboBox* list, const QString& text) {
+    const int index = list->findText(text);
+    if (index >= 0 || !list->isEditable()) {
+        list->setCurrentIndex(index);
+    } else {
+        list->setEditText(text);
+    }
+}
+
+}  // namespace
+
+TSetTableDlg::TSetTableDlg(QWidget* parent) : QWizardPage(parent) {
+    setTitle("Target");
+    setSubTitle("Set Target");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(CreateTableBox());
+    layout->addWidget(CreateSaveToBox());
+    layout->addStretch(1);
+    UpdateStates();
+}
+
+QWidget* TSetTableDlg::CreateTableBox() {
+    auto* box = new QGroupBox("Destination Table", this);
+    FSchema = new QComboBox(box);
+    FSchema->setObjectName("cbbDestSchema");
+    FSchema->addItem("dbo");
+    connect(FSchema, &QComboBox::currentTextChanged, this, [this](const QString& schema) {
+        // Another schema has other tables; the typed table stays chosen.
+        if (!schema.isEmpty() && schema.toStdString() != FCurrentSchema) {
+            FCurrentSchema = schema.toStdString();
+            RefreshTables();
+        }
+    });
+    FTable = new QComboBox(box);
+    FTable->setObjectName("cbbDestTable");
+    FTable->setEditable(true);
+    FTable->setMinimumWidth(260);
+    connect(FTable, &QComboBox::currentTextChanged, this, [this] { FillUpdateKeys(); });
+    auto* refresh = new QPushButton("Refresh Tables", box);
+    refresh->setObjectName("btnRefreshTables");
+    refresh->setToolTip("Refresh Tables");
+    connect(refresh, &QPushButton::clicked, this, &TSetTableDlg::RefreshTables);
+    auto* table_row = new QHBoxLayout;
+    table_row->addWidget(FTable, 1);
+    table_row->addWidget(refresh);
+    FLoadType = new QComboBox(box);
+    FLoadType->setObjectName("cbbLoadType");
+    FLoadType->addItems({"Append", "Replace", "Update", "Upsert"});
+    connect(FLoadType, &QComboBox::currentTextChanged, this, &TSetTableDlg::UpdateStates);
+    FUpdateKeyLabel = new QLabel("Update Key", box);
+    FUpdateKey = new QComboBox(box);
+    FUpdateKey->setObjectName("cbbUpdateKey");
+    FUpdateKey->setEditable(true);
+    auto* form = new QFormLayout(box);
+    form->addRow("Schema", FSchema);
+    form->addRow("Table", table_row);
+    form->addRow("Load Type ", FLoadType);
+    form->addRow(FUpdateKeyLabel, FUpdateKey);
+    return box;
+}
+
+QWidget* TSetTableDlg::CreateSaveToBox() {
+    auto* box = new QGroupBox("Save To", this);
+    box->setObjectName("rgSaveTo");
+    FToTable = new QRadioButton(TDestTableOptions::kSaveToDatabase, box);
+    FToSqlFile = new QRadioButton(TDestTableOptions::kSaveToSqlFile, box);
+    FToTable->setChecked(true);
+    connect(FToSqlFile, &QRadioButton::toggled, this, &TSetTableDlg::UpdateStates);
+    FSqlFileLabel = new QLabel("SQL File", box);
+    FSqlFile = new QLineEdit(box);
+    FSqlFile->setObjectName("edtSqlFile");
+    FBrowseSqlFile = new QPushButton("Browse...", box);
+    connect(FBrowseSqlFile, &QPushButton::clicked, this, [this] {
+        const QString name = QFileDialog::getSaveFileName(this, "SQL File", FSqlFile->text(),
+                                                          "SQL files (*.sql);;All files (*)");
+        if (!name.isEmpty()) {
+            FSqlFile->setText(name);
+        }
+    });
+    FEncoding = new QComboBox(box);
+    FEncoding->setObjectName("cbbEncoding");
+    FEncoding->addItems(
+        {kFileEncodingAnsi, kFileEncodingUtf8, kFileEncodingUtf8Bom, kFileEncodingUnicode});
+    FEncoding->setCurrentText(kFileEncodingUtf8);
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(FToTable);
+    choices->addWidget(FToSqlFile);
+    choices->addStretch(1);
+    auto* file_row = new QHBoxLayout;
+    file_row->addWidget(FSqlFile, 1);
+    file_row->addWidget(FBrowseSqlFile);
+    auto* form = new QFormLayout(box);
+    form->addRow(choices);
+    form->addRow(FSqlFileLabel, file_row);
+    form->addRow("Encoding", FEncoding);
+    return box;
+}
+
+void TSetTableDlg::UpdateStates() {
+    const bool update = IsUpdateLoad(FLoadType->currentText());
+    FUpdateKeyLabel->setVisible(update);
+    FUpdateKey->setVisible(update);
+    const bool to_file = FToSqlFile->isChecked();
+    for (QWidget* field :
+         {static_cast<QWidget*>(FSqlFileLabel), static_cast<QWidget*>(FSqlFile),
+          static_cast<QWidget*>(FBrowseSqlFile), static_cast<QWidget*>(FEncoding)}) {
+        field->setEnabled(to_file);
+    }
+}
+
+void TSetTableDlg::SetDictionary(TDBDictionary* dictionary) {
+    FDictionary = dictionary;
+    if (FDictionary == nullptr) {
+        return;
+    }
+    const QSignalBlocker quiet(FSchema);
+    FSchema->clear();
+    for (const std::string& schema : FDictionary->GetSchemas()) {
+        FSchema->addItem(QString::fromStdString(schema));
+    }
+    FCurrentSchema = FDictionary->GetDefaultSchema();
+    FSchema->setCurrentIndex(FSchema->findText(QString::fromStdString(FCurrentSchema)));
+    RefreshTables();
+}
+
+void TSetTableDlg::RefreshTables() {
+    if (FDictionary == nullptr || FCurrentSchema.empty()) {
+        return;
+    }
+    const QString table = FTable->currentText();
+    const QSignalBlocker quiet(FTable);
+    FTable->clear();
+    for (const std::string& name : FDictionary->GetTables(FCurrentSchema)) {
+        FTable->addItem(QString::fromStdString(name));
+    }
+    SelectText(FTable, table);
+    FillUpdateKeys();
+}
+
+void TSetTableDlg::FillUpdateKeys() {
+    const QString key = FUpdateKey->currentText();
+    FUpdateKey->clear();
+    const std::string table = Trim(FTable->currentText().toStdString());
+    if (FDictionary == nullptr || table.empty() || FTable->findText(FTable->currentText()) < 0) {
+        FUpdateKey->setEditText(key);
+        return;
+    }
+    // Unique keys first: they are what an update is usually keyed on.
+    std::vector<std::string> keys = FDictionary->GetUniqueKeyColumns(FCurrentSchema, table);
+    for (const std::string& field : FDictionary->GetFieldNames(FCurrentSchema, table)) {
+        if (std::find(keys.begin(), keys.end(), field) == keys.end()) {
+            keys.push_back(field);
+        }
+    }
+    for (const std::string& field : keys) {
+        FUpdateKey->addItem(QString::fromStdString(field));
+    }
+    SelectText(FUpdateKey, key);
+}
+
+void TSetTableDlg::SelectSchema(const QString& schema) {
+    if (schema.isEmpty()) {
+        return;
+    }
+    if (FSchema->findText(schema) < 0) {
+        if (FDictionary != nullptr) {
+            // Selecting another schema instead would send the rows there.
+            FSchema->setCurrentIndex(-1);
+            FCurrentSchema.clear();
+            Prompter().ShowError(this, "Schema: \"" + schema.toStdString() + "\" not exists.");
+            return;
+        }
+        FSchema->addItem(schema);
+    }
+    FSchema->setCurrentIndex(FSchema->findText(schema));
+}
+
+void TSetTableDlg::SelectTable(const QString& table) {
+    SelectText(FTable, table);
+    FillUpdateKeys();
+}
+
+void TSetTableDlg::ProposeTable(const QString& table) {
+    if (FTable->currentText().trimmed().isEmpty() && !table.isEmpty()) {
+        SelectTable(table);
+    }
+}
+
+void TSetTableDlg::LoadFromOptions(TTableDestOptions& options) {
+    const TDestTableOptions& table = options.TableOptions();
+    SelectSchema(QString::fromStdString(options.SchemaOptions().Schema));
+    SelectTable(QString::fromStdString(table.Table));
+    FLoadType->setCurrentIndex(
+        std::max(0, FLoadType->findText(QString::fromStdString(table.LoadType))));
+    SelectText(FUpdateKey, QString::fromStdString(table.UpdateKey));
+    (table.SaveTo == TDestTableOptions::kSaveToSqlFile ? FToSqlFile : FToTable)->setChecked(true);
+    FSqlFile->setText(QString::fromStdString(table.SqlFile));
+    const int encoding = FEncoding->findText(QString::fromStdString(table.SqlFileEncoding));
+    if (encoding >= 0) {
+        FEncoding->setCurrentIndex(encoding);
+    }
+    UpdateStates();
+}
+
+void TSetTableDlg::SaveToOptions(TTableDestOptions& options) const {
+    TDestTableOptions& table = options.TableOptions();
+    // With no schema selected the stored one stays: nothing was chosen.
+    if (FSchema->currentIndex() >= 0) {
+        options.SchemaOptions().Schema = FSchema->currentText().toStdString();
+    }
+    table.Schema = options.SchemaOptions().Schema;
+    table.Table = Trim(FTable->currentText().toStdString());
+    table.LoadType = FLoadType->currentText().toStdString();
+    table.UpdateKey =
+        IsUpdateLoad(FLoadType->currentText()) ? Trim(FUpdateKey->currentText().toStdString()) : "";
+    table.SaveTo = FToSqlFile->isChecked() ? TDestTableOptions::kSaveToSqlFile
+                                           : TDestTableOptions::kSaveToDatabase;
+    table.SqlFile = Trim(FSqlFile->text().toStdString());
+    table.SqlFileEncoding = FEncoding->currentText().toStdString();
+}
+
+bool TSetTableDlg::Refuse(QWidget* field, const std::string& message) {
+    Prompter().ShowError(this, message);
+    field->setFocus();
+    return false;
+}
+
+bool TSetTableDlg::validatePage() {
+    if (Trim(FTable->currentText().toStdString()).empty()) {
+        return Refuse(FTable, "select table name");
+    }
+    if (FLoadType->currentText().trimmed().isEmpty()) {
+        return Refuse(FLoadType, "select load type");
+    }
+    if (IsUpdateLoad(FLoadType->currentText()) && FUpdateKey->currentText().trimmed().isEmpty()) {
+        return Refuse(FUpdateKey, "select update key");
+    }
+    if (FToSqlFile->isChecked() && FSqlFile->text().trimmed().isEmpty()) {
+        return Refuse(FSqlFile, "enter SQL file name");
+    }
+    if (FToTable->isChecked() && FSchema->currentIndex() < 0 && FDictionary != nullptr) {
+        return Refuse(FSchema, "select schema");
+    }
+    return true;
+}
+
+}  // namespace trivanta

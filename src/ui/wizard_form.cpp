@@ -1,0 +1,238 @@
+#include "ui/wizard_form.h"
+
+#include <QAbstractButton>
+#include <QTimer>
+
+#include "convert/convert_session.h"
+#include "convert/session_executor.h"
+#include "convert/session_object_factory.h"
+#include "mssql/db_connection.h"
+#include "mssql/db_object_factory.h"
+#include "mssql/process_factories.h"
+#include "mssql/table_dest_options.h"
+#include "platform/log.h"
+#include "rdf/rdf_source_options.h"
+#include "ui/prompts.h"
+#include "ui/wizard_dest_page.h"
+#include "ui/wizard_run_pages.h"
+#include "ui/wizard_session.h"
+#include "ui/wizard_source_page.h"
+
+namespace trivanta {
+namespace {
+
+constexpr const char* kConvertType = "RdfToTable";
+
+TRdfSourceOptions& RdfSource(TConvertSession& session) {
+    return dynamic_cast<TRdfSourceOptions&>(session.GetSourceOptions());
+}
+
+TTableDestOptions& TableDest(TConvertSession& session) {
+    return dynamic_cast<TTableDestOptions&>(session.GetDestOptions());
+}
+
+std::unique_ptr<TConvertSession> NewSession(TConvertSessionObjectFactory& factory,
+                                            const std::string& source_kind) {
+    TConvertTypeOptions convert_type(kConvertType);
+    convert_type.SourceStoreType = source_kind;
+    return factory.CreateSession(convert_type);
+}
+
+}  // namespace
+
+T1To1Wizard::T1To1Wizard(TConvertSessionObjectFactory& factory, const std::string& source_kind,
+                         QWidget* parent)
+    : QWizard(parent),
+      FFactory(factory),
+      FSession(NewSession(factory, source_kind)),
+      FSavedState(NewSession(factory, source_kind)),
+      FSourcePage(new TOpenRdfDlg(this)),
+      FDestPage(new TSetTableDlg(this)),
+      FSummaryPage(new TPreviewSummaryDlg(this)),
+      FConvertPage(new TOutputDlg(this)) {
+    setWindowTitle("Import 1 File to 1 Table");
+    setWizardStyle(QWizard::ClassicStyle);
+    setOption(QWizard::NoBackButtonOnStartPage);
+    setPage(kSourcePage, FSourcePage);
+    setPage(kDestPage, FDestPage);
+    setPage(kSummaryPage, FSummaryPage);
+    setPage(kConvertPage, FConvertPage);
+    setButtonText(QWizard::FinishButton, "Close");
+    button(QWizard::FinishButton)->setToolTip("Close wizard and see import results");
+    FConvertPage->OnSaveSession = [this] { SaveSessionAs(); };
+    connect(FConvertPage, &TOutputDlg::RunningChanged, this, &T1To1Wizard::OnRunningChanged);
+    // The caption names the step the user is on.
+    connect(this, &QWizard::currentIdChanged, this, [this] {
+        if (currentPage() != nullptr) {
+            setWindowTitle(currentPage()->title());
+        }
+    });
+    resize(760, 560);
+}
+
+T1To1Wizard::~T1To1Wizard() = default;
+
+void T1To1Wizard::initializePage(int id) {
+    QWizard::initializePage(id);
+    switch (id) {
+        case kDestPage:
+            if (!FDictionarySet) {
+                FDictionarySet = true;
+                TDBObjectFactory* destination = GetDestDBObjectFactory();
+                if (destination != nullptr && destination->GetConnection().Connected()) {
+                    FDestPage->SetDictionary(&destination->GetDictionary());
+                }
+            }
+            FDestPage->ProposeTable(
+                QString::fromStdString(RdfSource(*FSession).GetDefaultTableName()));
+            break;
+        case kSummaryPage:
+            FSummaryPage->ShowSummary(FSession->GetDescription());
+            break;
+        case kConvertPage:
+            // The page shows first; the run then keeps the window responsive.
+            QTimer::singleShot(0, this, &T1To1Wizard::RunConversion);
+            break;
+        default:
+            break;
+    }
+}
+
+void T1To1Wizard::SavePage(int id) {
+    switch (id) {
+        case kSourcePage:
+            SaveSessionOptions("TRdfSourceController",
+                               [this] { FSourcePage->SaveToOptions(RdfSource(*FSession)); });
+            break;
+        case kDestPage:
+            SaveSessionOptions("TTableDestController", [this] {
+                TTableDestOptions& dest = TableDest(*FSession);
+                FDestPage->SaveToOptions(dest);
+                dest.Refresh();
+            });
+            break;
+        case kSummaryPage:
+            SaveSessionOptions("TConvertSummaryController",
+                               [this] { FSummaryPage->SaveToOptions(*FSession); });
+            break;
+        default:
+            break;
+    }
+}
+
+bool T1To1Wizard::validateCurrentPage() {
+    if (!QWizard::validateCurrentPage()) {
+        return false;
+    }
+    try {
+        SavePage(currentId());
+    } catch (const std::exception& error) {
+        Prompter().ShowError(this, error.what());
+        return false;
+    }
+    return true;
+}
+
+void T1To1Wizard::SaveVisitedPages() {
+    for (int id : visitedIds()) {
+        SavePage(id);
+    }
+    if (!visitedIds().contains(currentId())) {
+        SavePage(currentId());
+    }
+}
+
+void T1To1Wizard::LoadPages() {
+    LoadSessionOptions("TRdfSourceController",
+                       [this] { FSourcePage->LoadFromOptions(RdfSource(*FSession)); });
+    LoadSessionOptions("TTableDestController", [this] {
+        initializePage(kDestPage);
+        FDestPage->LoadFromOptions(TableDest(*FSession));
+    });
+    LoadSessionOptions("TConvertSummaryController",
+                       [this] { FSummaryPage->LoadFromOptions(*FSession); });
+}
+
+void T1To1Wizard::LoadSessionFile(const std::string& file_name) {
+    GlobalLog().Debug("Load session file: " + file_name);
+    LoadSessionOptions("T1To1Wizard", [&] { FSession->LoadFromFile(file_name); });
+    LoadPages();
+    KeepSavedState(file_name);
+    // A loaded session is ready to run: its summary comes first.
+    restart();
+    while (currentId() != kSummaryPage && currentId() != -1) {
+        const int before = currentId();
+        next();
+        if (currentId() == before) {
+            break;
+        }
+    }
+}
+
+void T1To1Wizard::KeepSavedState(const std::string& file_name) {
+    FSavedState = FFactory.CreateSessionFromFile(file_name);
+}
+
+bool T1To1Wizard::SaveSessionAs() {
+    const TSessionFileSettings& settings = FSession->FileSettings();
+    const std::optional<std::string> typed =
+        Prompter().AskSaveFileName(this, "Save Session", settings.Filter);
+    if (!typed || typed->empty()) {
+        return false;
+    }
+    const std::string file_name = SessionSaveFileName(*typed, "." + settings.DefaultExtension);
+    try {
+        SaveVisitedPages();
+        FSession->SaveToFile(file_name);
+        KeepSavedState(file_name);
+    } catch (const std::exception& error) {
+        GlobalLog().Error("Save session file " + file_name + ": " + error.what());
+        Prompter().ShowError(this, "Can not save session");
+        return false;
+    }
+    return true;
+}
+
+bool T1To1Wizard::MayClose() {
+    if (FConvertPage->Running()) {
+        // The session must outlive its run: closing becomes Stop.
+        FConvertPage->Stop();
+        return false;
+    }
+    try {
+        SaveVisitedPages();
+    } catch (const std::exception&) {
+        // Pages that can not be copied leave the session as it was.
+    }
+    if (FSession->IsBlank() || FSession->IsEqual(*FSavedState)) {
+        return true;
+    }
+    switch (Prompter().AskYesNoCancel(this, "Save changed session now?")) {
+        case TAnswer::Yes:
+            return SaveSessionAs();
+        case TAnswer::No:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void T1To1Wizard::done(int result) {
+    if (MayClose()) {
+        QWizard::done(result);
+    }
+}
+
+void T1To1Wizard::RunConversion() {
+    if (currentId() != kConvertPage || FConvertPage->Running()) {
+        return;
+    }
+    FConvertPage->Run(*FSession, FFactory.CreateExecutor());
+}
+
+void T1To1Wizard::OnRunningChanged(bool running) {
+    button(QWizard::BackButton)->setEnabled(!running);
+    button(QWizard::CancelButton)->setEnabled(!running);
+}
+
+}  // namespace trivanta

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QWizard>
+
+#include <memory>
+#include <string>
+
+// The one-file conversion wizard: an RDF file into one table or SQL script,
+// page by page, saved as a session and run in the window.
+namespace trivanta {
+
+class TConvertSession;
+class TConvertSessionObjectFactory;
+class TOpenRdfDlg;
+class TOutputDlg;
+class TPreviewSummaryDlg;
+class TSetTableDlg;
+
+class T1To1Wizard : public QWizard {
+    Q_OBJECT
+
+  public:
+    enum TPageId { kSourcePage, kDestPage, kSummaryPage, kConvertPage };
+
+    // `source_kind` is "File" (the only kind offered so far).
+    T1To1Wizard(TConvertSessionObjectFactory& factory, const std::string& source_kind,
+                QWidget* parent = nullptr);
+    ~T1To1Wizard() override;
+
+    // Loads the session into the pages and moves on to the summary; raises
+    // "Can not load session" after logging the cause.
+    void LoadSessionFile(const std::string& file_name);
+    // Asks for a file name and saves; false when nothing was saved.
+    bool SaveSessionAs();
+    // Asks "Save changed session now?" when the session changed since it
+    // was last saved; false when the wizard must stay open.
+    bool MayClose();
+
+    TConvertSession& Session() { return *FSession; }
+    TOpenRdfDlg* SourcePage() const { return FSourcePage; }
+    TSetTableDlg* DestPage() const { return FDestPage; }
+    TPreviewSummaryDlg* SummaryPage() const { return FSummaryPage; }
+    TOutputDlg* ConvertPage() const { return FConvertPage; }
+
+    void done(int result) override;
+    bool validateCurrentPage() override;
+
+  protected:
+    void initializePage(int id) override;
+
+  private:
+    void LoadPages();
+    void SavePage(int id);
+    void SaveVisitedPages();
+    void KeepSavedState(const std::string& file_name);
+    void RunConversion();
+    void OnRunningChanged(bool running);
+
+    TConvertSessionObjectFactory& FFactory;
+    std::unique_ptr<TConvertSession> FSession;
+    // The session as last saved or loaded, to tell whether it changed.
+    std::unique_ptr<TConvertSession> FSavedState;
+    TOpenRdfDlg* FSourcePage;
+    TSetTableDlg* FDestPage;
+    TPreviewSummaryDlg* FSummaryPage;
+    TOutputDlg* FConvertPage;
+    bool FDictionarySet = false;
+};
+
+}  // namespace trivanta

@@ -1,0 +1,219 @@
+#include "ui/wizard_run_pages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <limits>
+
+#include "convert/convert_session.h"
+#include "convert/progress_outputers.h"
+#include "convert/session_executor.h"
+#include "platform/tick.h"
+#include "ui/wizard_session.h"
+
+namespace trivanta {
+namespace {
+
+QSpinBox* NewCountEdit(QWidget* parent) {
+    auto* edit = new QSpinBox(parent);
+    edit->setRange(0, std::numeric_limits<int>::max());
+    edit->setMinimumWidth(120);
+    return edit;
+}
+
+}  // namespace
+
+TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : QWizardPage(parent) {
+    setTitle("Summary");
+    setSubTitle("Summary");
+    FSummary = new QPlainTextEdit(this);
+    FSummary->setReadOnly(true);
+    FConvertRows = new QComboBox(this);
+    FConvertRows->setObjectName("cbbConvertRows");
+    FConvertRows->addItems({"All", "Part"});
+    FRowCount = NewCountEdit(this);
+    FRowCount->setObjectName("edtRowCount");
+    connect(FConvertRows, &QComboBox::currentTextChanged, this,
+            [this](const QString& rows) { FRowCount->setEnabled(rows == "Part"); });
+    FRowCount->setEnabled(false);
+    auto* rows = new QHBoxLayout;
+    rows->addWidget(FConvertRows);
+    rows->addWidget(FRowCount);
+    rows->addStretch(1);
+    FSkipRows = NewCountEdit(this);
+    FErrorsToAllow = NewCountEdit(this);
+    FLogFile = new QLineEdit(this);
+    FLogFile->setObjectName("edtLogFile");
+    auto* form = new QFormLayout;
+    form->addRow("Convert Rows", rows);
+    form->addRow("Skip Rows", FSkipRows);
+    form->addRow("Errors to allow", FErrorsToAllow);
+    form->addRow("Log File", FLogFile);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(FSummary, 1);
+    layout->addLayout(form);
+}
+
+void TPreviewSummaryDlg::ShowSummary(const std::string& text) {
+    FSummary->setPlainText(QString::fromStdString(text));
+}
+
+void TPreviewSummaryDlg::LoadFromOptions(TConvertSession& session) {
+    const TConvertRowsSelectOptions& rows = session.RowsSelect();
+    FConvertRows->setCurrentText(rows.TakesPartOfRows() ? "Part" : "All");
+    FRowCount->setValue(static_cast<int>(std::min<std::int64_t>(rows.LoadRows, INT32_MAX)));
+    FSkipRows->setValue(static_cast<int>(std::min<std::int64_t>(rows.SkipRows, INT32_MAX)));
+    FErrorsToAllow->setValue(
+        static_cast<int>(std::min<std::int64_t>(session.Misc().ErrorsToAllow, INT32_MAX)));
+    FLogFile->setText(QString::fromStdString(session.Misc().LogFile));
+}
+
+void TPreviewSummaryDlg::SaveToOptions(TConvertSession& session) const {
+    TConvertRowsSelectOptions& rows = session.RowsSelect();
+    rows.LoadRowsType = FConvertRows->currentText().toStdString();
+    rows.LoadRows = FRowCount->value();
+    rows.SkipRows = FSkipRows->value();
+    session.Misc().ErrorsToAllow = FErrorsToAllow->value();
+    session.Misc().LogFile = FLogFile->text().trimmed().toStdString();
+}
+
+// Binds the run's progress to the page; each report also lets the window
+// handle its events, which is how Stop reaches the running loop.
+class TOutputDlg::TView : public TProgressView {
+  public:
+    explicit TView(TOutputDlg& page) : FPage(page) {}
+    void SetBar(std::int64_t position, std::int64_t maximum) override {
+        FPage.FBar->setMaximum(static_cast<int>(std::min<std::int64_t>(maximum, INT32_MAX)));
+        FPage.FBar->setValue(static_cast<int>(std::min<std::int64_t>(position, INT32_MAX)));
+        FPage.FRate->setText(QString::fromStdString(
+            RowsPerSecondText(position, GetTickCountMs() - FPage.FStartTick)));
+        QApplication::processEvents();
+    }
+    void SetStatusText(const std::string& text) override {
+        FPage.FStatus->setText(QString::fromStdString(text));
+    }
+    void SetPercentText(const std::string& text) override {
+        FPage.FPercent->setText(QString::fromStdString(text));
+    }
+    void SetMessageText(const std::string& text) override {
+        FPage.FMessage->setText(QString::fromStdString(text));
+    }
+
+  private:
+    TOutputDlg& FPage;
+};
+
+namespace {
+
+// The lines of the run go to the page's output as well as the log file.
+class TPageOutputer : public TProgressConvertOutputer {
+  public:
+    TPageOutputer(TProgressView& view, std::function<void(const std::string&)> append)
+        : TProgressConvertOutputer(view), FAppend(std::move(append)) {}
+    void Output(const std::string& text) override {
+        TProgressConvertOutputer::Output(text);
+        FAppend(text);
+    }
+
+  private:
+    std::function<void(const std::string&)> FAppend;
+};
+
+}  // namespace
+
+TOutputDlg::TOutputDlg(QWidget* parent) : QWizardPage(parent) {
+    setTitle("Convert");
+    setSubTitle("Convert Data");
+    FBar = new QProgressBar(this);
+    FBar->setTextVisible(false);
+    FPercent = new QLabel(this);
+    FPercent->setMinimumWidth(50);
+    FStatus = new QLabel(this);
+    FRate = new QLabel(this);
+    FRate->setObjectName("lblRate");
+    FMessage = new QLabel(this);
+    FOutput = new QPlainTextEdit(this);
+    FOutput->setObjectName("memOutput");
+    FOutput->setReadOnly(true);
+    FStop = new QPushButton("Stop", this);
+    FStop->setEnabled(false);
+    connect(FStop, &QPushButton::clicked, this, &TOutputDlg::Stop);
+    FSaveSession = new QPushButton("Save Session", this);
+    connect(FSaveSession, &QPushButton::clicked, this, [this] {
+        if (OnSaveSession) {
+            OnSaveSession();
+        }
+    });
+    auto* bar_row = new QHBoxLayout;
+    bar_row->addWidget(FBar, 1);
+    bar_row->addWidget(FPercent);
+    auto* status_row = new QHBoxLayout;
+    status_row->addWidget(FStatus, 1);
+    status_row->addWidget(FRate);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(FSaveSession);
+    buttons->addWidget(FStop);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar_row);
+    layout->addLayout(status_row);
+    layout->addWidget(FMessage);
+    layout->addWidget(new QLabel("Output", this));
+    layout->addWidget(FOutput, 1);
+    layout->addLayout(buttons);
+}
+
+TOutputDlg::~TOutputDlg() = default;
+
+void TOutputDlg::AppendOutput(const std::string& text) {
+    FOutput->appendPlainText(QString::fromStdString(text));
+}
+
+void TOutputDlg::SetRunning(bool running) {
+    FRunning = running;
+    FStop->setEnabled(running);
+    FSaveSession->setEnabled(!running);
+    emit completeChanged();
+    emit RunningChanged(running);
+}
+
+void TOutputDlg::Run(TConvertSession& session, std::unique_ptr<TConvertSessionExecutor> executor) {
+    TView view(*this);
+    TPageOutputer outputer(view, [this](const std::string& text) { AppendOutput(text); });
+    outputer.SetLogFileName(session.Misc().LogFile);
+    outputer.Clear();
+    FOutput->clear();
+    FRate->clear();
+    executor->SetSession(&session);
+    executor->SetOutputer(&outputer);
+    executor->WindowMode = true;
+    FExecutor = executor.get();
+    FStartTick = GetTickCountMs();
+    SetRunning(true);
+    try {
+        executor->Execute();
+    } catch (const std::exception& error) {
+        AppendOutput(error.what());
+    }
+    FExecutor = nullptr;
+    SetRunning(false);
+}
+
+void TOutputDlg::Stop() {
+    if (FExecutor != nullptr) {
+        // The executor writes "Stopped" to the output.
+        FExecutor->Stop();
+        FStop->setEnabled(false);
+    }
+}
+
+}  // namespace trivanta

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QWizardPage>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+
+// The summary page (what will run, and the run options) and the convert
+// page (the run itself, with its progress and output).
+namespace trivanta {
+
+class TConvertSession;
+class TConvertSessionExecutor;
+
+class TPreviewSummaryDlg : public QWizardPage {
+    Q_OBJECT
+
+  public:
+    explicit TPreviewSummaryDlg(QWidget* parent = nullptr);
+
+    void ShowSummary(const std::string& text);
+    void LoadFromOptions(TConvertSession& session);
+    void SaveToOptions(TConvertSession& session) const;
+
+    QComboBox* ConvertRowsList() const { return FConvertRows; }
+    QSpinBox* RowCountEdit() const { return FRowCount; }
+    QLineEdit* LogFileEdit() const { return FLogFile; }
+
+  private:
+    QPlainTextEdit* FSummary;
+    QComboBox* FConvertRows;
+    QSpinBox* FRowCount;
+    QSpinBox* FSkipRows;
+    QSpinBox* FErrorsToAllow;
+    QLineEdit* FLogFile;
+};
+
+class TOutputDlg : public QWizardPage {
+    Q_OBJECT
+
+  public:
+    explicit TOutputDlg(QWidget* parent = nullptr);
+    ~TOutputDlg() override;
+
+    // Runs the session through the executor; returns when the run has.
+    void Run(TConvertSession& session, std::unique_ptr<TConvertSessionExecutor> executor);
+    void Stop();
+    bool Running() const { return FRunning; }
+    bool isComplete() const override { return !FRunning; }
+    // Called by "Save Session".
+    std::function<void()> OnSaveSession;
+
+    QPlainTextEdit* Output() const { return FOutput; }
+    QPushButton* StopButton() const { return FStop; }
+    QPushButton* SaveSessionButton() const { return FSaveSession; }
+    QProgressBar* Bar() const { return FBar; }
+    QLabel* StatusLabel() const { return FStatus; }
+    QLabel* RateLabel() const { return FRate; }
+
+  signals:
+    void RunningChanged(bool running);
+
+  private:
+    class TView;
+    friend class TView;
+    void SetRunning(bool running);
+    void AppendOutput(const std::string& text);
+
+    QProgressBar* FBar;
+    QLabel* FPercent;
+    QLabel* FStatus;
+    QLabel* FRate;
+    QLabel* FMessage;
+    QPlainTextEdit* FOutput;
+    QPushButton* FStop;
+    QPushButton* FSaveSession;
+    TConvertSessionExecutor* FExecutor = nullptr;
+    double FStartTick = 0;
+    bool FRunning = false;
+};
+
+}  // namespace trivanta

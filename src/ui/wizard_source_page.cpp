@@ -1,0 +1,297 @@
+#include "ui/wizard_source_page.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "platform/files.h"
+#include "rdf/data_modes.h"
+#include "rdf/rdf_file_struct.h"
+#include "rdf/rdf_source_options.h"
+#include "rdf/text_reader.h"
+#include "ui/prompts.h"
+#include "ui/wizard_session.h"
+
+namespace trivanta {
+namespace {
+
+constexpr const char* kRdfFilter =
+    "RDF files (*.ttl *.n3 *.ntriples *.nt *.nq *.rdf *.owl *.jsonld *.json);;All files (*)";
+constexpr int kMaxColumnWidth = 300;
+
+// Loading a large file takes a moment; the cursor says so.
+class TBusyCursor {
+  public:
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+std::string NotExists(const std::string& field, const std::string& value) {
+    return field + ": \"" + value + "\" not exists.";
+}
+
+}  // namespace
+
+TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWizardPage(parent) {
+    setTitle("Source");
+    setSubTitle("Open Source");
+    FFile = new QLineEdit(this);
+    FFile->setObjectName("edtRdfFile");
+    auto* browse = new QPushButton("Browse...", this);
+    connect(browse, &QPushButton::clicked, this, &TOpenRdfDlg::Browse);
+    connect(FFile, &QLineEdit::editingFinished, this, [this] {
+        if (!FFilling) {
+            LoadFile();
+        }
+    });
+    auto* file_row = new QHBoxLayout;
+    file_row->addWidget(FFile);
+    file_row->addWidget(browse);
+
+    FPreview = new QPlainTextEdit(this);
+    FPreview->setReadOnly(true);
+    FPreview->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FPreview->setMaximumHeight(120);
+
+    FDataMode = new QComboBox(this);
+    FDataMode->setObjectName("cbbDataMode");
+    FDataMode->addItems({QString(kDataModeSpo.data()), QString(kDataModeRelational.data())});
+    connect(FDataMode, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FFilling) {
+            ApplyDataMode();
+        }
+    });
+    FClassLabel = new QLabel("RDF Class Type", this);
+    FClassType = new QComboBox(this);
+    FClassType->setObjectName("cbbClassType");
+    connect(FClassType, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FFilling) {
+            ApplyClass();
+        }
+    });
+    auto* mode_row = new QHBoxLayout;
+    mode_row->addWidget(new QLabel("Data View As", this));
+    mode_row->addWidget(FDataMode);
+    mode_row->addSpacing(20);
+    mode_row->addWidget(FClassLabel);
+    mode_row->addWidget(FClassType, 1);
+
+    FGrid = new QTableWidget(this);
+    FGrid->setObjectName("grdPreview");
+    FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FGrid->verticalHeader()->setVisible(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel("Open an RDF file", this));
+    layout->addLayout(file_row);
+    layout->addWidget(FPreview);
+    layout->addLayout(mode_row);
+    layout->addWidget(FGrid, 1);
+    FClassLabel->hide();
+    FClassType->hide();
+}
+
+TOpenRdfDlg::~TOpenRdfDlg() = default;
+
+void TOpenRdfDlg::Browse() {
+    const QString name =
+        QFileDialog::getOpenFileName(this, "Open an RDF file", FFile->text(), kRdfFilter);
+    if (!name.isEmpty()) {
+        SetFileName(name);
+    }
+}
+
+QString TOpenRdfDlg::FileName() const {
+    return FFile->text().trimmed();
+}
+
+void TOpenRdfDlg::SetFileName(const QString& name) {
+    FFilling = true;
+    FFile->setText(name);
+    FFilling = false;
+    LoadFile();
+}
+
+bool TOpenRdfDlg::FileMissing(const std::string& name) {
+    if (FileExists(name)) {
+        return false;
+    }
+    Prompter().ShowError(this, NotExists("Rdf File", name));
+    FFile->setFocus();
+    return true;
+}
+
+void TOpenRdfDlg::LoadFile() {
+    const std::string name = FileName().toStdString();
+    if (name.empty()) {
+        return;
+    }
+    FFilling = true;
+    FDataMode->setCurrentIndex(0);
+    FClassType->clear();
+    FFilling = false;
+    FGrid->clear();
+    FGrid->setRowCount(0);
+    FPreview->clear();
+    FStruct.reset();
+    if (FileMissing(name)) {
+        return;
+    }
+    try {
+        TBusyCursor busy;
+        FStruct = TRdfFileStructCache::Get(name);
+        FPreview->setPlainText(
+            QString::fromStdString(GetFilePreview(name, TFileLineCountCache::GetLineCount(name))));
+        FFilling = true;
+        for (const std::string& class_type : FStruct->ClassTypes().Items()) {
+            FClassType->addItem(QString::fromStdString(class_type));
+        }
+        FFilling = false;
+        FDataMode->setEnabled(FStruct->RelationalAllowed());
+    } catch (const std::exception& error) {
+        FFilling = false;
+        FStruct.reset();
+        Prompter().ShowError(this, error.what());
+        return;
+    }
+    ApplyDataMode();
+}
+
+void TOpenRdfDlg::ApplyDataMode() {
+    if (!FStruct) {
+        return;
+    }
+    const bool relational = FDataMode->currentText().toStdString() == kDataModeRelational;
+    FClassLabel->setVisible(relational);
+    FClassType->setVisible(relational);
+    try {
+        TBusyCursor busy;
+        FStruct->SetDataMode(FDataMode->currentText().toStdString());
+    } catch (const std::exception& error) {
+        Prompter().ShowError(this, error.what());
+        return;
+    }
+    if (!relational) {
+        ShowPreview();
+        return;
+    }
+    if (FClassType->count() > 0 && FClassType->currentIndex() < 0) {
+        FFilling = true;
+        FClassType->setCurrentIndex(0);
+        FFilling = false;
+    }
+    ApplyClass();
+}
+
+void TOpenRdfDlg::ApplyClass() {
+    if (!FStruct) {
+        return;
+    }
+    FGrid->clear();
+    FGrid->setRowCount(0);
+    try {
+        TBusyCursor busy;
+        FStruct->SetClassType(FClassType->currentText().toStdString());
+    } catch (const std::exception& error) {
+        Prompter().ShowError(this, error.what());
+        return;
+    }
+    ShowPreview();
+}
+
+void TOpenRdfDlg::ShowPreview() {
+    const int limit = PreviewRowLimit(FStruct->Syntax());
+    try {
+        TBusyCursor busy;
+        FStruct->GetPreviewRows(limit);
+    } catch (const std::exception& error) {
+        Prompter().ShowError(this, error.what());
+        return;
+    }
+    const std::vector<std::string>& names = FStruct->DisplayNames();
+    const TPreviewRows& rows = FStruct->PreviewRows();
+    const int row_count = std::min<int>(static_cast<int>(rows.size()), limit);
+    FGrid->clear();
+    FGrid->setColumnCount(static_cast<int>(names.size()) + 1);
+    FGrid->setRowCount(row_count);
+    QStringList headers{""};
+    for (const std::string& name : names) {
+        headers << QString::fromStdString(name);
+    }
+    FGrid->setHorizontalHeaderLabels(headers);
+    for (int row_index = 0; row_index < row_count; ++row_index) {
+        FGrid->setItem(row_index, 0, new QTableWidgetItem(QString::number(row_index + 1)));
+        const std::vector<std::string>& values = rows[row_index];
+        for (int column_index = 0; column_index < static_cast<int>(values.size()) &&
+                                   column_index < static_cast<int>(names.size());
+             ++column_index) {
+            FGrid->setItem(row_index, column_index + 1,
+                           new QTableWidgetItem(QString::fromStdString(values[column_index])));
+        }
+    }
+    FGrid->resizeColumnsToContents();
+    for (int column_index = 0; column_index < FGrid->columnCount(); ++column_index) {
+        FGrid->setColumnWidth(column_index,
+                              std::min(FGrid->columnWidth(column_index), kMaxColumnWidth));
+    }
+}
+
+void TOpenRdfDlg::SetDataMode(const QString& mode) {
+    const int index = FDataMode->findText(mode);
+    if (index < 0) {
+        FDataMode->setFocus();
+        throw std::runtime_error(NotExists("DataMode", mode.toStdString()));
+    }
+    FDataMode->setCurrentIndex(index);
+}
+
+void TOpenRdfDlg::SetClassType(const QString& class_type) {
+    const int index = FClassType->findText(class_type);
+    if (index < 0) {
+        FClassType->setFocus();
+        throw std::runtime_error(NotExists("RdfClassType", class_type.toStdString()));
+    }
+    FClassType->setCurrentIndex(index);
+}
+
+void TOpenRdfDlg::LoadFromOptions(TRdfSourceOptions& options) {
+    SetFileName(QString::fromStdString(options.GetSourceFile()));
+    SetDataMode(QString::fromStdString(options.DataMode.empty() ? std::string(kDataModeSpo)
+                                                                : options.DataMode));
+    if (options.DataMode == kDataModeRelational) {
+        SetClassType(QString::fromStdString(options.GetClassType()));
+    }
+}
+
+void TOpenRdfDlg::SaveToOptions(TRdfSourceOptions& options) const {
+    options.SetSourceFile(FileName().toStdString());
+    options.DataMode = FDataMode->currentText().toStdString();
+    options.SetClassType(options.DataMode == kDataModeRelational
+                             ? FClassType->currentText().toStdString()
+                             : std::string());
+}
+
+bool TOpenRdfDlg::validatePage() {
+    if (FFile->isReadOnly()) {
+        return true;
+    }
+    if (FileName().isEmpty()) {
+        Prompter().ShowError(this, "Please select data file.");
+        FFile->setFocus();
+        return false;
+    }
+    return !FileMissing(FileName().toStdString());
+}
+
+}  // namespace trivanta

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QWizardPage>
+
+#include <memory>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTableWidget;
+
+// The RDF source page: the file, its first lines, the data mode, the class
+// of Relational rows and a preview grid of the rows they give.
+namespace trivanta {
+
+class TRdfFileStruct;
+class TRdfSourceOptions;
+
+class TOpenRdfDlg : public QWizardPage {
+    Q_OBJECT
+
+  public:
+    explicit TOpenRdfDlg(QWidget* parent = nullptr);
+    ~TOpenRdfDlg() override;
+
+    // Loads the file's structure and preview; an empty name loads nothing.
+    void SetFileName(const QString& name);
+    QString FileName() const;
+    void SetDataMode(const QString& mode);
+    void SetClassType(const QString& class_type);
+
+    void LoadFromOptions(TRdfSourceOptions& options);
+    void SaveToOptions(TRdfSourceOptions& options) const;
+    bool validatePage() override;
+
+    QComboBox* DataModeList() const { return FDataMode; }
+    QComboBox* ClassList() const { return FClassType; }
+    QTableWidget* PreviewGrid() const { return FGrid; }
+    QPlainTextEdit* PreviewText() const { return FPreview; }
+
+  private:
+    void Browse();
+    void LoadFile();
+    void ApplyDataMode();
+    void ApplyClass();
+    void ShowPreview();
+    bool FileMissing(const std::string& name);
+
+    QLineEdit* FFile;
+    QPlainTextEdit* FPreview;
+    QComboBox* FDataMode;
+    QLabel* FClassLabel;
+    QComboBox* FClassType;
+    QTableWidget* FGrid;
+    std::shared_ptr<TRdfFileStruct> FStruct;
+    // Filling controls from code must not reload what it fills.
+    bool FFilling = false;
+};
+
+}  // namespace trivanta
