@@ -30,6 +30,8 @@ class TSetTableDlg : public QWizardPage {
     void SelectTable(const QString& table);
     // The source's default table name, when no table is chosen yet.
     void ProposeTable(const QString& table);
+    // "Refresh Tables": the list read again, the typed table kept.
+    void RefreshTables();
 
     void LoadFromOptions(TTableDestOptions& options);
     void SaveToOptions(TTableDestOptions& options) const;
@@ -46,7 +48,6 @@ class TSetTableDlg : public QWizardPage {
   private:
     QWidget* CreateTableBox();
     QWidget* CreateSaveToBox();
-    void RefreshTables();
     void FillUpdateKeys();
     void UpdateStates();
     bool Refuse(QWidget* field, const std::string& message);

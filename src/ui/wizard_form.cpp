@@ -1,6 +1,7 @@
 #include "ui/wizard_form.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTimer>
 
 #include "convert/convert_session.h"
@@ -49,7 +50,8 @@ T1To1Wizard::T1To1Wizard(TConvertSessionObjectFactory& factory, const std::strin
       FSourcePage(new TOpenRdfDlg(this)),
       FDestPage(new TSetTableDlg(this)),
       FSummaryPage(new TPreviewSummaryDlg(this)),
-      FConvertPage(new TOutputDlg(this)) {
+      FConvertPage(new TOutputDlg(this)),
+      FSteps(new QLabel(this)) {
     setWindowTitle("Import 1 File to 1 Table");
     setWizardStyle(QWizard::ClassicStyle);
     setOption(QWizard::NoBackButtonOnStartPage);
@@ -61,16 +63,31 @@ T1To1Wizard::T1To1Wizard(TConvertSessionObjectFactory& factory, const std::strin
     button(QWizard::FinishButton)->setToolTip("Close wizard and see import results");
     FConvertPage->OnSaveSession = [this] { SaveSessionAs(); };
     connect(FConvertPage, &TOutputDlg::RunningChanged, this, &T1To1Wizard::OnRunningChanged);
-    // The caption names the step the user is on.
-    connect(this, &QWizard::currentIdChanged, this, [this] {
-        if (currentPage() != nullptr) {
-            setWindowTitle(currentPage()->title());
-        }
-    });
+    FSteps->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    FSteps->setMinimumWidth(150);
+    FSteps->setContentsMargins(8, 8, 16, 8);
+    setSideWidget(FSteps);
+    connect(this, &QWizard::currentIdChanged, this, &T1To1Wizard::ShowSteps);
     resize(760, 560);
 }
 
 T1To1Wizard::~T1To1Wizard() = default;
+
+// Every page shows the whole list of steps with its own highlighted; the
+// caption names the step the user is on.
+void T1To1Wizard::ShowSteps() {
+    QString text;
+    for (int id : pageIds()) {
+        const QWizardPage* step = page(id);
+        const QString entry = "<b>" + step->title() + "</b><br>" + step->subTitle();
+        text += QString("<p style='color:%1'>").arg(id == currentId() ? "#1a5fb4" : "#777") +
+                entry + "</p>";
+    }
+    FSteps->setText(text);
+    if (currentPage() != nullptr) {
+        setWindowTitle(currentPage()->title());
+    }
+}
 
 void T1To1Wizard::initializePage(int id) {
     QWizard::initializePage(id);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+class QLabel;
+
 // The one-file conversion wizard: an RDF file into one table or SQL script,
 // page by page, saved as a session and run in the window.
 namespace trivanta {
@@ -55,6 +57,7 @@ class T1To1Wizard : public QWizard {
     void KeepSavedState(const std::string& file_name);
     void RunConversion();
     void OnRunningChanged(bool running);
+    void ShowSteps();
 
     TConvertSessionObjectFactory& FFactory;
     std::unique_ptr<TConvertSession> FSession;
@@ -64,6 +67,7 @@ class T1To1Wizard : public QWizard {
     TSetTableDlg* FDestPage;
     TPreviewSummaryDlg* FSummaryPage;
     TOutputDlg* FConvertPage;
+    QLabel* FSteps;
     bool FDictionarySet = false;
 };
 

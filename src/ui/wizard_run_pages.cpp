@@ -138,9 +138,11 @@ TOutputDlg::TOutputDlg(QWidget* parent) : QWizardPage(parent) {
     FPercent = new QLabel(this);
     FPercent->setMinimumWidth(50);
     FStatus = new QLabel(this);
+    FStatus->setWordWrap(true);
     FRate = new QLabel(this);
     FRate->setObjectName("lblRate");
     FMessage = new QLabel(this);
+    FMessage->setWordWrap(true);
     FOutput = new QPlainTextEdit(this);
     FOutput->setObjectName("memOutput");
     FOutput->setReadOnly(true);

@@ -86,11 +86,14 @@ TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWizardPage(parent) {
     mode_row->addSpacing(20);
     mode_row->addWidget(FClassLabel);
     mode_row->addWidget(FClassType, 1);
+    // Without the class list the choices keep their size at the left.
+    mode_row->addStretch();
 
     FGrid = new QTableWidget(this);
     FGrid->setObjectName("grdPreview");
     FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FGrid->verticalHeader()->setVisible(false);
+    FGrid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Open an RDF file", this));

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -17,12 +19,15 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/program_classes.h"
+#include "app/rdf_to_db_factory.h"
 #include "automation/job_scheduler.h"
 #include "mssql/db_connection.h"
 #include "mssql/db_dictionary.h"
 #include "mssql/db_logon.h"
 #include "mssql/db_object_factory.h"
 #include "mssql/mssql_logon_option.h"
+#include "mssql/process_factories.h"
 #include "mssql/ssh_host_keys.h"
 #include "mssql/table_creator.h"
 #include "platform/log.h"
@@ -42,6 +47,10 @@
 #include "ui/sql_form.h"
 #include "ui/ssh_fields.h"
 #include "ui/viewers.h"
+#include "ui/wizard_dest_page.h"
+#include "ui/wizard_form.h"
+#include "ui/wizard_run_pages.h"
+#include "ui/wizard_source_page.h"
 #include "ui_test_support.h"
 
 namespace trivanta {
@@ -241,6 +250,51 @@ void BatchPictures(TDBObjectFactory& factory, const testing::TTestServer& server
     Save(jobs, "job_list");
 }
 
+void WizardPictures(TDBObjectFactory& factory) {
+    RegisterProgramClasses();
+    SetDestDBObjectFactory(&factory);
+    testing::TTempDir dir;
+    std::string triples;
+    const char* const people[][3] = {{"ann", "Ann Lee", "1980-03-14"},
+                                     {"bob", "Bob Stone", "1975-11-02"},
+                                     {"chen", "Chen Wu", "1992-07-21"},
+                                     {"dora", "Dora Diaz", "1968-05-09"}};
+    for (const auto& person : people) {
+        const std::string subject = std::string("<http://ex.org/people/") + person[0] + "> ";
+        triples += subject +
+                   "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type> "
+                   "<http://xmlns.com/foaf/0.1/Person> .\n" +
+                   subject + "<http://xmlns.com/foaf/0.1/name> \"" + person[1] + "\" .\n" +
+                   subject + "<http://ex.org/born> \"" + person[2] +
+                   "\"^^<http://www.w3.org/2001/XMLSchema#date> .\n";
+    }
+    TRdfToDBSessionObjectFactory sessions;
+    T1To1Wizard wizard(sessions, "File");
+    wizard.SourcePage()->SetFileName(QString::fromStdString(dir.Write("people.nt", triples)));
+    Save(wizard, "wizard_source");
+    wizard.SourcePage()->DataModeList()->setCurrentText("Relational");
+    Save(wizard, "wizard_source_relational");
+    wizard.next();
+    factory.GetConnection().ExecSql(
+        "create table person (subject nvarchar(200), type nvarchar(200), name nvarchar(100), "
+        "born date)");
+    wizard.DestPage()->RefreshTables();
+    wizard.DestPage()->SelectTable("person");
+    wizard.DestPage()->LoadTypeList()->setCurrentText("Upsert");
+    Save(wizard, "wizard_dest");
+    wizard.DestPage()->LoadTypeList()->setCurrentText("Append");
+    wizard.DestPage()->SqlFileChoice()->setChecked(true);
+    wizard.DestPage()->SqlFileEdit()->setText(QString::fromStdString(dir.File("people.sql")));
+    wizard.next();
+    Save(wizard, "wizard_summary");
+    wizard.next();
+    TOutputDlg& convert = *wizard.ConvertPage();
+    testing::WaitFor(
+        [&convert] { return !convert.Running() && !convert.Output()->toPlainText().isEmpty(); });
+    Save(wizard, "wizard_convert");
+    SetDestDBObjectFactory(nullptr);
+}
+
 }  // namespace
 }  // namespace trivanta
 
@@ -263,5 +317,6 @@ int main(int argc, char** argv) {
     LogonPictures(server);
     DialogPictures(factory);
     BatchPictures(factory, server);
+    WizardPictures(factory);
     return 0;
 }
