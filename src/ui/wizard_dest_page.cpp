@@ -13,8 +13,10 @@
 
 #include "convert/file_writer.h"
 #include "mssql/db_dictionary.h"
+#include "mssql/db_object_factory.h"
 #include "mssql/table_dest_options.h"
 #include "platform/strings.h"
+#include "ui/create_table_dialog.h"
 #include "ui/prompts.h"
 
 namespace trivanta {
@@ -62,12 +64,18 @@ QWidget* TSetTableDlg::CreateTableBox() {
     FTable->setEditable(true);
     FTable->setMinimumWidth(260);
     connect(FTable, &QComboBox::currentTextChanged, this, [this] { FillUpdateKeys(); });
+    FNewTable = new QPushButton("Create New Table", box);
+    FNewTable->setObjectName("btnNewTable");
+    FNewTable->setToolTip("Create New Table");
+    FNewTable->setEnabled(false);
+    connect(FNewTable, &QPushButton::clicked, this, &TSetTableDlg::CreateNewTable);
     auto* refresh = new QPushButton("Refresh Tables", box);
     refresh->setObjectName("btnRefreshTables");
     refresh->setToolTip("Refresh Tables");
     connect(refresh, &QPushButton::clicked, this, &TSetTableDlg::RefreshTables);
     auto* table_row = new QHBoxLayout;
     table_row->addWidget(FTable, 1);
+    table_row->addWidget(FNewTable);
     table_row->addWidget(refresh);
     FLoadType = new QComboBox(box);
     FLoadType->setObjectName("cbbLoadType");
@@ -147,6 +155,24 @@ void TSetTableDlg::SetDictionary(TDBDictionary* dictionary) {
     FCurrentSchema = FDictionary->GetDefaultSchema();
     FSchema->setCurrentIndex(FSchema->findText(QString::fromStdString(FCurrentSchema)));
     RefreshTables();
+}
+
+void TSetTableDlg::SetDestination(TDBObjectFactory* destination) {
+    FDestination = destination;
+    FNewTable->setEnabled(destination != nullptr);
+    SetDictionary(destination != nullptr ? &destination->GetDictionary() : nullptr);
+}
+
+void TSetTableDlg::CreateNewTable() {
+    if (FDestination == nullptr) {
+        return;
+    }
+    TNewTableCreator creator(this, *FDestination, FCurrentSchema);
+    if (creator.Execute()) {
+        const QString table = creator.Dialog().TableNameEdit()->text().trimmed();
+        RefreshTables();
+        SelectTable(table);
+    }
 }
 
 void TSetTableDlg::RefreshTables() {

@@ -15,6 +15,7 @@ class QRadioButton;
 namespace trivanta {
 
 class TDBDictionary;
+class TDBObjectFactory;
 class TTableDestOptions;
 
 class TSetTableDlg : public QWizardPage {
@@ -26,6 +27,11 @@ class TSetTableDlg : public QWizardPage {
     // The catalogue the lists come from; nullptr without a connection,
     // where only free texts and a SQL file make sense.
     void SetDictionary(TDBDictionary* dictionary);
+    // The destination database: its catalogue, and "Create New Table".
+    void SetDestination(TDBObjectFactory* destination);
+    // "Create New Table": the create-table dialog for the current schema;
+    // a created table is selected.
+    void CreateNewTable();
     void SelectSchema(const QString& schema);
     void SelectTable(const QString& table);
     // The source's default table name, when no table is chosen yet.
@@ -53,6 +59,8 @@ class TSetTableDlg : public QWizardPage {
     bool Refuse(QWidget* field, const std::string& message);
 
     TDBDictionary* FDictionary = nullptr;
+    TDBObjectFactory* FDestination = nullptr;
+    QPushButton* FNewTable;
     QComboBox* FSchema;
     QComboBox* FTable;
     QComboBox* FLoadType;

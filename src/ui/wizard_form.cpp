@@ -97,7 +97,7 @@ void T1To1Wizard::initializePage(int id) {
                 FDictionarySet = true;
                 TDBObjectFactory* destination = GetDestDBObjectFactory();
                 if (destination != nullptr && destination->GetConnection().Connected()) {
-                    FDestPage->SetDictionary(&destination->GetDictionary());
+                    FDestPage->SetDestination(destination);
                 }
             }
             FDestPage->ProposeTable(

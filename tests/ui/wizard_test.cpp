@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,6 +26,7 @@
 #include "platform/log.h"
 #include "support/test_support.h"
 #include "test_database.h"
+#include "ui/create_table_dialog.h"
 #include "ui/wizard_dest_page.h"
 #include "ui/wizard_form.h"
 #include "ui/wizard_run_pages.h"
@@ -270,6 +272,27 @@ TEST_F(WizardTest, MissingSchemaIsReportedAndKept) {
     EXPECT_EQ(options.SchemaOptions().Schema, "gone");
     EXPECT_FALSE(page.validatePage());
     EXPECT_EQ(FPrompter.Errors.back(), "select schema");
+}
+
+TEST_F(WizardTest, NewTableFromThePageIsSelectedWithItsKeys) {
+    T1To1Wizard& wizard = NewWizard();
+    wizard.SourcePage()->SetFileName(QString::fromStdString(FSource));
+    wizard.next();
+    TSetTableDlg& dest = *wizard.DestPage();
+    DropTableIfExists("triples");
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TCreateTableDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->TableNameEdit()->setText("triples");
+        dialog->SetColumnRows({{"id", "int", "", true, true, true},
+                               {"subject", "nvarchar(400)", "", false, false, false}});
+        dialog->Ok();
+    });
+    dest.findChild<QPushButton*>("btnNewTable")->click();
+    EXPECT_EQ(dest.TableList()->currentText(), "triples");
+    dest.LoadTypeList()->setCurrentText("Update");
+    EXPECT_EQ(dest.UpdateKeyList()->itemText(0), "id");
+    EXPECT_EQ(dest.UpdateKeyList()->count(), 2);
 }
 
 struct TCloseCase {
