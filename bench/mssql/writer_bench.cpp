@@ -47,8 +47,8 @@ struct TTarget {
         Connection.Connect();
         Connection.ExecSql(
             "if object_id('t_bench') is not null drop table t_bench; "
-            "create table t_bench (id int, amount decimal(18,2), born datetime, name "
-            "nvarchar(50))");
+            "create table t_bench (id int, amount decimal(18,2), name nvarchar(50), note "
+            "nvarchar(200))");
         Dictionary = TDBObjectFactory::CreateDictionary(Connection);
         TableDictionary = std::make_unique<TMsSqlTableDictionary>(*Dictionary);
         Table.SetDictionary(TableDictionary.get());
@@ -111,8 +111,8 @@ void WriteRows(TUniDBWriter& writer, int rows) {
         writer.BeginRecord();
         writer.SetValue(0, std::to_string(row));
         writer.SetValue(1, std::to_string(row) + ".25");
-        writer.SetValue(2, "2021-03-05 10:20:30");
-        writer.SetValue(3, "name " + std::to_string(row));
+        writer.SetValue(2, "name " + std::to_string(row));
+        writer.SetValue(3, "http://example.org/resource/" + std::to_string(row));
         writer.Write();
     }
     writer.FlushBatch();

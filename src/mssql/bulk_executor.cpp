@@ -88,6 +88,11 @@ bool TBulkCopyExecutor::PlanColumns() {
         if (FOrdinals[column] == 0) {
             return false;
         }
+        // The driver's bulk copy fails to convert date texts it reads well
+        // elsewhere; tables with date columns keep the arrays.
+        if (FBinder.Kind(static_cast<int>(column)) == TBindKind::Date) {
+            return false;
+        }
         FHostTypes.push_back(HostTypeOf(FBinder.Kind(static_cast<int>(column))));
     }
     return true;
@@ -97,6 +102,7 @@ bool TBulkCopyExecutor::SendBatch(int rows, std::string& message) {
     if (FUsable && !ConnectionLost()) {
         std::vector<int> refused;
         if (CopyBatch(rows, refused, message)) {
+            ++FBulkBatches;
             for (const int slot : refused) {
                 RetrySlot(slot);
             }
@@ -129,8 +135,12 @@ bool TBulkCopyExecutor::CopyBatch(int rows, std::vector<int>& refused, std::stri
             }
             std::string row_message;
             if (!FCopy->SendRow(row_message)) {
+                // The driver leaves the refused row's first values in the
+                // stream; ending the copy right after them makes the server
+                // refuse the batch, which then goes through the arrays.
                 GlobalLog().Debug("TBulkCopyExecutor.SendRow " + row_message);
-                refused.push_back(slot);
+                FCopy->End();
+                throw std::runtime_error("The driver refused a row for bulk copy: " + row_message);
             }
         }
         const std::int64_t copied = FCopy->End();

@@ -32,6 +32,8 @@ class TBulkCopyExecutor : public TBatchOperateExecutor {
     // Whether batches go by bulk load; false when the driver has no bulk
     // copy or the table has columns the writer does not fill.
     bool UsesBulkLoad() const { return FUsable; }
+    // Batches the server took by bulk load.
+    int BulkBatches() const { return FBulkBatches; }
 
   protected:
     int ChooseBatchSize() const override;
@@ -50,6 +52,7 @@ class TBulkCopyExecutor : public TBatchOperateExecutor {
     std::vector<TBulkHostType> FHostTypes;
     bool FKeepIdentity = false;
     bool FUsable = false;
+    int FBulkBatches = 0;
     std::unique_ptr<TBulkCopy> FCopy;
 };
 

@@ -23,19 +23,28 @@ using testing::TBackend;
 using testing::TRows;
 using testing::TWriterRun;
 
-// The SQL Server writer that notes whether its batches went by bulk load.
+// The SQL Server writer that notes how many batches went by bulk load.
 class TBulkProbeWriter : public TMsSqlWriter {
   public:
-    explicit TBulkProbeWriter(bool* used_bulk) : FUsedBulk(used_bulk) {}
+    explicit TBulkProbeWriter(int* bulk_batches) : FBulkBatches(bulk_batches) {}
 
     void FlushBatch() override {
-        const auto* bulk = dynamic_cast<const TBulkCopyExecutor*>(FExecutor.get());
-        *FUsedBulk = bulk != nullptr && bulk->UsesBulkLoad();
-        TMsSqlWriter::FlushBatch();
+        try {
+            TMsSqlWriter::FlushBatch();
+        } catch (...) {
+            Note();
+            throw;
+        }
+        Note();
     }
 
   private:
-    bool* FUsedBulk;
+    void Note() {
+        const auto* bulk = dynamic_cast<const TBulkCopyExecutor*>(FExecutor.get());
+        *FBulkBatches = bulk != nullptr && bulk->UsesBulkLoad() ? bulk->BulkBatches() : 0;
+    }
+
+    int* FBulkBatches;
 };
 
 std::size_t BadRowCount(const std::string& bad_file) {
@@ -52,10 +61,10 @@ class BulkWriter : public testing::WriterFixture, public ::testing::WithParamInt
 
     void SetUp() override {
         testing::WriterFixture::SetUp();
-        FMakeWriter = [this] { return std::make_unique<TBulkProbeWriter>(&FUsedBulk); };
+        FMakeWriter = [this] { return std::make_unique<TBulkProbeWriter>(&FBulkBatches); };
     }
 
-    bool FUsedBulk = false;
+    int FBulkBatches = 0;
 };
 
 // Every column kind the writer binds, for both load types that insert.
@@ -63,31 +72,40 @@ TEST_P(BulkWriter, AppendAndReplaceStoreEveryKindOfValue) {
     for (const char* load_type : {"Append", "Replace"}) {
         SCOPED_TRACE(load_type);
         Recreate("t_kinds",
-                 "id int primary key, big bigint, amount decimal(18,2), born datetime2, "
-                 "day date, flag bit, ratio float, name nvarchar(50), code varchar(10)");
+                 "id int primary key, big bigint, amount decimal(18,2), flag bit, ratio float, "
+                 "name nvarchar(50), code varchar(10)");
         FConnection.ExecSql("insert into t_kinds (id, name) values (999, 'old')");
         Describe("t_kinds", load_type);
         const TRows rows = {
-            {"1", "9007199254740993", "12.25", "2021-03-05 10:20:30", "2021-03-05", "true", "0.5",
-             "h\xC3\xA9llo", "abc"},
-            {"2", "-5", "-0.01", "1999-12-31 23:59:59", "1999-12-31", "false", "-1.25", "", ""},
-            {"3", "null", "null", "null", "null", "null", "null", "null", "null"}};
-        FUsedBulk = false;
+            {"1", "9007199254740993", "12.25", "true", "0.5", "h\xC3\xA9llo", "abc"},
+            {"2", "-5", "-0.01", "false", "-1.25", "", ""},
+            {"3", "null", "null", "null", "null", "null", "null"}};
+        FBulkBatches = 0;
         const TWriterRun run = Run(rows);
-        EXPECT_TRUE(FUsedBulk);
+        EXPECT_EQ(FBulkBatches, 1);
         EXPECT_EQ(run.ExecutorKey, "bulk_copy");
         EXPECT_EQ(run.ErrorRows, 0) << run.BadFile;
         EXPECT_EQ(run.ProcessedRows, 3);
-        EXPECT_EQ(
-            Rows("select id, big, amount, convert(varchar(19), born, 120), day, flag, "
-                 "ratio, name, code from t_kinds where id < 999 order by id"),
-            (TRows{{"1", "9007199254740993", "12.25", "2021-03-05 10:20:30", "2021-03-05", "1",
-                    "0.5", "h\xC3\xA9llo", "abc"},
-                   {"2", "-5", "-0.01", "1999-12-31 23:59:59", "1999-12-31", "0", "-1.25", "", ""},
-                   {"3", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"}}));
+        EXPECT_EQ(Rows("select id, big, amount, flag, ratio, name, code from t_kinds where id < "
+                       "999 order by id"),
+                  (TRows{{"1", "9007199254740993", "12.25", "1", "0.5", "h\xC3\xA9llo", "abc"},
+                         {"2", "-5", "-0.01", "0", "-1.25", "", ""},
+                         {"3", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"}}));
         const bool replaced = std::string(load_type) == "Replace";
         EXPECT_EQ(Count("select count(*) from t_kinds where id = 999"), replaced ? 0 : 1);
     }
+}
+
+// Date columns keep the arrays: the driver's bulk copy does not take the
+// date texts the arrays bind.
+TEST_P(BulkWriter, DateColumnsUseTheArrays) {
+    Recreate("t_dates", "id int primary key, born datetime2, day date");
+    Describe("t_dates", "Append");
+    const TWriterRun run = Run({{"1", "2021-03-05 10:20:30", "2021-03-05"}});
+    EXPECT_EQ(FBulkBatches, 0);
+    EXPECT_EQ(run.ErrorRows, 0) << run.BadFile;
+    EXPECT_EQ(Rows("select convert(varchar(19), born, 120), day from t_dates"),
+              (TRows{{"2021-03-05 10:20:30", "2021-03-05"}}));
 }
 
 // A duplicate key makes the server refuse the whole bulk batch; it goes again
@@ -101,7 +119,6 @@ TEST_P(BulkWriter, RefusedRowsOfABulkBatchAloneGoToTheBadFile) {
     rows[1999][1] = "null";
     rows[2099][1] = std::string(30, 'x');
     const TWriterRun run = Run(rows);
-    EXPECT_TRUE(FUsedBulk);
     EXPECT_FALSE(run.ItemFailed) << run.Failure;
     EXPECT_EQ(run.ErrorRows, 4);
     EXPECT_EQ(run.ProcessedRows, 2496);
@@ -127,7 +144,7 @@ TEST_P(BulkWriter, IdentityLongTextAndCharactersBeyondTheBmp) {
     Describe("t_ident", "Append");
     FTable->FFieldNames = {"note", "name"};
     const TWriterRun generated = Run({{long_text, clef + " clef"}, {"short", smile}});
-    EXPECT_TRUE(FUsedBulk);
+    EXPECT_EQ(FBulkBatches, 1);
     EXPECT_EQ(generated.ErrorRows, 0) << generated.BadFile;
     // The row with the long text is written alone after its batch.
     EXPECT_EQ(Rows("select id, note, name from t_ident order by id"),
@@ -135,7 +152,7 @@ TEST_P(BulkWriter, IdentityLongTextAndCharactersBeyondTheBmp) {
 
     Describe("t_ident", "Append");
     const TWriterRun kept = Run({{"10", "ten", smile}, {"20", long_text, "twenty"}});
-    EXPECT_TRUE(FUsedBulk);
+    EXPECT_EQ(FBulkBatches, 1);
     EXPECT_EQ(kept.ErrorRows, 0) << kept.BadFile;
     EXPECT_EQ(Rows("select id, note, name from t_ident where id >= 10 order by id"),
               (TRows{{"10", "ten", smile}, {"20", long_text, "twenty"}}));
@@ -148,7 +165,7 @@ TEST_P(BulkWriter, ColumnsLeftToTheirDefaultsUseTheArrays) {
     Describe("t_default", "Append");
     FTable->FFieldNames = {"id", "name"};
     const TWriterRun run = Run(NumberedRows(3, {"n"}));
-    EXPECT_FALSE(FUsedBulk);
+    EXPECT_EQ(FBulkBatches, 0);
     EXPECT_EQ(run.ErrorRows, 0) << run.BadFile;
     EXPECT_EQ(Count("select count(*) from t_default where kind = 'std'"), 3);
 }
