@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -98,6 +99,11 @@ void TTdsCountingProxy::AcceptLoop() {
             close(server);
             continue;
         }
+        // Without this the relay holds back small packets and every round
+        // trip waits for a delayed acknowledgement.
+        const int yes = 1;
+        setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         std::lock_guard<std::mutex> lock(FMutex);
         FSockets.push_back(client);
         FSockets.push_back(server);

@@ -1,8 +1,9 @@
 // Append through the database writer into the TDS stand-in: rows per second
-// and round trips per 1,000 rows, for the array path (one prepared message
-// per batch) and for the one-by-one path.
+// and round trips per 1,000 rows, for bulk copy (the writer's choice), the
+// array path (one prepared message per batch) and the one-by-one path.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "mssql/table_dictionary.h"
 #include "standin/server.h"
 #include "tds_counting_proxy.h"
+#include "test_database.h"
 #include "values/sql_creator.h"
 #include "values/table_struct.h"
 
@@ -29,19 +31,24 @@ class TOneByOneWriter : public TMsSqlWriter {
     }
 };
 
-struct TRig {
-    TRig() : Proxy(StartServer(Server)) {
-        TConnectionSettings& settings = Connection.Settings();
-        settings.Server = "127.0.0.1";
-        settings.Port = Proxy.Port();
-        settings.Database = "master";
-        settings.Username = "sa";
-        settings.Password = "any";
-        settings.SpecificOptions["Authentication"] = std::string(kAuthServer);
+// The array path for the same table and load type.
+class TArrayWriter : public TMsSqlWriter {
+  protected:
+    void InitExecutorKey() override {
+        FSqlCreator->Prepare();
+        FExecutorKey = "batch_operate";
+    }
+};
+
+// The table and its description on one connection.
+struct TTarget {
+    explicit TTarget(const TConnectionSettings& settings) {
+        Connection.Settings() = settings;
         Connection.Connect();
         Connection.ExecSql(
-            "create table t_bench (id int, amount decimal(18,2), born datetime, name "
-            "nvarchar(50))");
+            "if object_id('t_bench') is not null drop table t_bench; "
+            "create table t_bench (id int, amount decimal(18,2), name nvarchar(50), note "
+            "nvarchar(200))");
         Dictionary = TDBObjectFactory::CreateDictionary(Connection);
         TableDictionary = std::make_unique<TMsSqlTableDictionary>(*Dictionary);
         Table.SetDictionary(TableDictionary.get());
@@ -51,22 +58,51 @@ struct TRig {
         Table.FillStruct();
     }
 
-    static std::uint16_t StartServer(standin::TTdsStandinServer& server) {
-        server.Start();
-        return server.Port();
-    }
-
-    standin::TTdsStandinServer Server;
-    bench::TTdsCountingProxy Proxy;
     TDBConnection Connection;
     std::unique_ptr<TDBDictionary> Dictionary;
     std::unique_ptr<TTableDictionary> TableDictionary;
     TDBTableStruct Table;
 };
 
-TRig& Rig() {
-    static TRig rig;
+// The stand-in behind the counting relay.
+struct TStandinRig {
+    TStandinRig() : Proxy(StartServer(Server)), Target(Settings(Proxy.Port())) {}
+
+    static std::uint16_t StartServer(standin::TTdsStandinServer& server) {
+        server.Start();
+        return server.Port();
+    }
+
+    static TConnectionSettings Settings(std::uint16_t port) {
+        TConnectionSettings settings;
+        settings.Server = "127.0.0.1";
+        settings.Port = port;
+        settings.Database = "master";
+        settings.Username = "sa";
+        settings.Password = "any";
+        settings.SpecificOptions["Authentication"] = std::string(kAuthServer);
+        return settings;
+    }
+
+    standin::TTdsStandinServer Server;
+    bench::TTdsCountingProxy Proxy;
+    TTarget Target;
+};
+
+TStandinRig& Rig() {
+    static TStandinRig rig;
     return rig;
+}
+
+// The server named by TRIVANTA_TEST_MSSQL; its requests are not counted.
+TTarget* RealServer() {
+    static std::unique_ptr<TTarget> target = [] {
+        const char* text = std::getenv("TRIVANTA_TEST_MSSQL");
+        return text == nullptr || *text == '\0'
+                   ? nullptr
+                   : std::make_unique<TTarget>(testing::ParseOdbcConnectionString(text));
+    }();
+    return target.get();
 }
 
 void WriteRows(TUniDBWriter& writer, int rows) {
@@ -75,8 +111,8 @@ void WriteRows(TUniDBWriter& writer, int rows) {
         writer.BeginRecord();
         writer.SetValue(0, std::to_string(row));
         writer.SetValue(1, std::to_string(row) + ".25");
-        writer.SetValue(2, "2021-03-05 10:20:30");
-        writer.SetValue(3, "name " + std::to_string(row));
+        writer.SetValue(2, "name " + std::to_string(row));
+        writer.SetValue(3, "http://example.org/resource/" + std::to_string(row));
         writer.Write();
     }
     writer.FlushBatch();
@@ -84,28 +120,52 @@ void WriteRows(TUniDBWriter& writer, int rows) {
 }
 
 template <typename TWriter>
-void BM_Append(benchmark::State& state) {
-    TRig& rig = Rig();
+void RunAppend(benchmark::State& state, TTarget& target, const bench::TTdsCountingProxy* proxy) {
     TWriter writer;
-    writer.SetConnection(&rig.Connection);
-    writer.SetTableStruct(&rig.Table);
+    writer.SetConnection(&target.Connection);
+    writer.SetTableStruct(&target.Table);
     std::uint64_t requests = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        rig.Connection.ExecSql("truncate table t_bench");
-        const std::uint64_t before = rig.Proxy.Requests();
+        target.Connection.ExecSql("truncate table t_bench");
+        const std::uint64_t before = proxy != nullptr ? proxy->Requests() : 0;
         state.ResumeTiming();
         WriteRows(writer, static_cast<int>(state.range(0)));
-        requests += rig.Proxy.Requests() - before;
+        requests += proxy != nullptr ? proxy->Requests() - before : 0;
     }
     const double rows = static_cast<double>(state.iterations() * state.range(0));
     state.SetItemsProcessed(static_cast<std::int64_t>(rows));
     state.counters["rows_per_s"] = benchmark::Counter(rows, benchmark::Counter::kIsRate);
-    state.counters["round_trips_per_1000_rows"] = static_cast<double>(requests) * 1000.0 / rows;
+    if (proxy != nullptr) {
+        state.counters["round_trips_per_1000_rows"] = static_cast<double>(requests) * 1000.0 / rows;
+    }
+}
+
+template <typename TWriter>
+void BM_Append(benchmark::State& state) {
+    TStandinRig& rig = Rig();
+    RunAppend<TWriter>(state, rig.Target, &rig.Proxy);
+}
+
+template <typename TWriter>
+void BM_AppendRealServer(benchmark::State& state) {
+    TTarget* target = RealServer();
+    if (target == nullptr) {
+        state.SkipWithError("TRIVANTA_TEST_MSSQL is not set");
+        return;
+    }
+    RunAppend<TWriter>(state, *target, nullptr);
 }
 
 // The server works in its own threads: rates are per wall-clock second.
 BENCHMARK(BM_Append<TMsSqlWriter>)
+    ->Name("AppendBulkCopy")
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Append<TArrayWriter>)
     ->Name("AppendArrayBatches")
     ->Arg(1000)
     ->Arg(5000)
@@ -114,6 +174,17 @@ BENCHMARK(BM_Append<TMsSqlWriter>)
 BENCHMARK(BM_Append<TOneByOneWriter>)
     ->Name("AppendOneByOne")
     ->Arg(1000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_AppendRealServer<TMsSqlWriter>)
+    ->Name("RealServerAppendBulkCopy")
+    ->Arg(20000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendRealServer<TArrayWriter>)
+    ->Name("RealServerAppendArrayBatches")
+    ->Arg(20000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

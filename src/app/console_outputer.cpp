@@ -2,21 +2,23 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "convert/convert_status.h"
-#include "values/value_helpers.h"
+#include "platform/tick.h"
 
 namespace trivanta {
 
 TConsoleConvertOutputer::TConsoleConvertOutputer(const std::string& log_file)
-    : FToTerminal(isatty(STDERR_FILENO) == 1) {
+    : TConsoleConvertOutputer(log_file, stderr, isatty(STDERR_FILENO) == 1, GetTickCountMs) {}
+
+TConsoleConvertOutputer::TConsoleConvertOutputer(const std::string& log_file, std::FILE* out,
+                                                 bool terminal, TClock clock)
+    : FOut(out), FToTerminal(terminal), FClock(std::move(clock)) {
     SetLogFileName(log_file);
 }
 
 void TConsoleConvertOutputer::ClearProgressLine() {
     if (FProgressShown) {
-        std::fputs("\r\033[K", stderr);
+        std::fputs("\r\033[K", FOut);
         FProgressShown = false;
     }
 }
@@ -25,7 +27,7 @@ void TConsoleConvertOutputer::Output(const std::string& text) {
     TLogConvertOutputer::Output(text);
     if (FToTerminal) {
         ClearProgressLine();
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(FOut, "%s\n", text.c_str());
     }
 }
 
@@ -33,24 +35,25 @@ void TConsoleConvertOutputer::Output(const std::string& text) {
 // scheduled job) standard error gets the errors alone, one line each.
 void TConsoleConvertOutputer::Alert(const TRunError& error) {
     if (!FToTerminal) {
-        std::fprintf(stderr, "%s\n", error.Line.c_str());
+        std::fprintf(FOut, "%s\n", error.Line.c_str());
     }
 }
 
-void TConsoleConvertOutputer::OnStart(TConvertStatus& status) {
-    FStep = ProgressStep(status.TotalRows < 0 ? 1000000 : status.TotalRows);
+void TConsoleConvertOutputer::OnStart(TConvertStatus& /*status*/) {
+    FThrottle.Reset();
 }
 
 void TConsoleConvertOutputer::OnProgress(TConvertStatus& status) {
-    if (!FToTerminal || status.ProcessedRows % FStep != 0) {
+    if (!FToTerminal) {
         return;
     }
-    const double elapsed = status.Elapsed();
-    const double rate = elapsed > 0 ? status.ProcessedRows * 1000.0 / elapsed : 0;
-    std::fprintf(stderr, "\r\033[K%lld rows  %.0f rows/s  %s  %s",
-                 static_cast<long long>(status.ProcessedRows), rate,
-                 FormatElapsedTime(static_cast<std::int64_t>(elapsed), false).c_str(),
-                 status.SourceDesc.c_str());
+    const double now = FClock();
+    if (!FThrottle.Due(now)) {
+        return;
+    }
+    const std::string line = FormatProgressLine(MeasureProgress(status, now), status.SourceDesc);
+    std::fprintf(FOut, "\r\033[K%s", line.c_str());
+    std::fflush(FOut);
     FProgressShown = true;
 }
 

@@ -9,6 +9,12 @@
 
 namespace trivanta {
 
+// How far a reader is through its source's bytes; Total is -1 when unknown.
+struct TByteProgress {
+    std::int64_t Read = 0;
+    std::int64_t Total = -1;
+};
+
 // Counters and events of one running item; the outputers watch it.
 class TConvertStatus {
   public:
@@ -36,6 +42,8 @@ class TConvertStatus {
     std::optional<TRunError> LastRunError;
     std::string SourceDesc;
     std::string DestDesc;
+    // The reader's byte progress, asked only when a display refreshes.
+    std::function<TByteProgress()> ByteProgress;
 
     // Clears the counters of an item before its source is opened.
     void Reset();

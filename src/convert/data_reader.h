@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/convert_status.h"
+
 namespace trivanta {
 
 // A cursor over a grid of text values: columns 0..count-1 with names, rows
@@ -19,6 +21,10 @@ class TDataReader {
     virtual std::string GetPosition() { return " Row " + std::to_string(GetRecNo()); }
     virtual bool HasFieldNames() { return FHasFieldNames; }
     virtual std::string GetDescription();
+
+    // The bytes of the source read so far, for progress displays; unknown
+    // unless the reader streams its source.
+    virtual TByteProgress GetByteProgress() { return {}; }
 
     virtual void Open() = 0;
     virtual void Close() = 0;

@@ -19,6 +19,7 @@ class TFilterDataReader : public TDataReader {
     std::string GetPosition() override { return FInner.GetPosition(); }
     bool HasFieldNames() override { return FInner.HasFieldNames(); }
     std::string GetDescription() override;
+    TByteProgress GetByteProgress() override { return FInner.GetByteProgress(); }
     void Open() override { FInner.Open(); }
     void Close() override { FInner.Close(); }
     void GotoIndex(std::int64_t rec_no) override { FInner.GotoIndex(rec_no); }

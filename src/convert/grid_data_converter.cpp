@@ -41,6 +41,7 @@ void TGridDataConverter::Init() {
     FItem->Prepare();
     Trace("TGridDataConverter.Init DataReader");
     FReader = &FItem->GetDataReader();
+    FStatus.ByteProgress = [reader = FReader] { return reader->GetByteProgress(); };
     Trace("TGridDataConverter.Init DataWriter");
     FWriter = &FItem->GetDataWriter();
     Trace("TGridDataConverter.Init BadFileCreator");
@@ -304,6 +305,7 @@ void TGridDataConverter::AbandonWriter() {
 }
 
 void TGridDataConverter::Finish() {
+    FStatus.ByteProgress = nullptr;
     try {
         AbandonWriter();
     } catch (const std::exception& error) {

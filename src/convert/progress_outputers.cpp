@@ -77,8 +77,13 @@ void TProgressConvertOutputer::OnError(TConvertStatus& status) {
     Output(status.LastError);
 }
 
+double TProgressConvertOutputer::Now() const {
+    return Clock ? Clock() : GetTickCountMs();
+}
+
 void TProgressConvertOutputer::OnStart(TConvertStatus& status) {
-    FMonitor.StartTick = GetTickCountMs();
+    FThrottle.Reset();
+    FMonitor.StartTick = Now();
     FMonitor.SetMaximum(status.TotalRows);
     FMonitor.Step = ProgressStep(status.TotalRows);
     FMonitor.Update(0);
@@ -86,6 +91,10 @@ void TProgressConvertOutputer::OnStart(TConvertStatus& status) {
 
 void TProgressConvertOutputer::OnProgress(TConvertStatus& status) {
     FMonitor.Update(status.ProcessedRows);
+    const double now = Now();
+    if (FThrottle.Due(now)) {
+        FView.SetFigures(MeasureProgress(status, now));
+    }
 }
 
 void TProgressConvertOutputer::OnEnd(TConvertStatus& status) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "convert/outputers.h"
+#include "convert/progress_figures.h"
 
 namespace trivanta {
 
@@ -16,6 +18,8 @@ class TProgressView {
     virtual void SetStatusText(const std::string& text) = 0;
     virtual void SetPercentText(const std::string& text) = 0;
     virtual void SetMessageText(const std::string& text) = 0;
+    // The running item's figures, at most ten times a second.
+    virtual void SetFigures(const TProgressFigures& /*figures*/) {}
 };
 
 // Turns counts into the progress texts: "n records / total records
@@ -50,7 +54,10 @@ class TProgressMonitor {
 // file; the monitor shows the rows of the running item.
 class TProgressConvertOutputer : public TConvertOutputer {
   public:
-    explicit TProgressConvertOutputer(TProgressView& view) : FMonitor(view) {}
+    explicit TProgressConvertOutputer(TProgressView& view) : FView(view), FMonitor(view) {}
+
+    // Milliseconds of a steady clock; tests give their own.
+    std::function<double()> Clock;
 
     void Output(const std::string& text) override;
     void Clear() override;
@@ -65,7 +72,11 @@ class TProgressConvertOutputer : public TConvertOutputer {
     void OnProgress(TConvertStatus& status) override;
 
   private:
+    double Now() const;
+
+    TProgressView& FView;
     TProgressMonitor FMonitor;
+    TProgressThrottle FThrottle;
     std::vector<std::string> FMessages;
 };
 

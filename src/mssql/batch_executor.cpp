@@ -85,6 +85,10 @@ void TBatchOperateExecutor::StartWork() {
 }
 
 void TBatchOperateExecutor::EndWork() {
+    // Every array was committed; this ends the transaction the last one left open.
+    if (!ConnectionLost() && Connection().InTransaction()) {
+        Connection().Commit();
+    }
     if (ConnectionLost()) {
         throw std::runtime_error("The connection to the database was lost: " + LostMessage());
     }
@@ -134,9 +138,11 @@ void TBatchOperateExecutor::FlushBatch() {
 void TBatchOperateExecutor::ExecureBatch(int rows) {
     ResetFailures();
     std::string message;
-    if (!ExecuteArrayInTransaction(rows, message)) {
+    if (!SendBatch(rows, message)) {
         GlobalLog().Debug("TBatchOperateExecutor.ExecureBatch \r\n" + message);
-        RetryRowByRow(rows);
+        for (int slot = 0; slot < rows; ++slot) {
+            RetrySlot(slot);
+        }
     }
     for (int slot = 0; slot < rows; ++slot) {
         ClearSlot(slot);
@@ -147,15 +153,23 @@ void TBatchOperateExecutor::ExecureBatch(int rows) {
     }
 }
 
+bool TBatchOperateExecutor::SendBatch(int rows, std::string& message) {
+    return ExecuteArrayInTransaction(rows, message);
+}
+
 // With parameter arrays the rows before a failing one may already be in;
 // the transaction takes them out again, so the retry inserts each row once.
 bool TBatchOperateExecutor::ExecuteArrayInTransaction(int rows, std::string& message) {
     TDBConnection& connection = Connection();
     try {
-        connection.StartTransaction();
+        // The transaction stays open from one array to the next, so an array
+        // costs its own message and a commit, not an autocommit switch too.
+        if (!connection.InTransaction()) {
+            connection.StartTransaction();
+        }
         const TArrayExecResult result = FQuery->ExecuteArray(static_cast<std::size_t>(rows));
         if (result.AllSucceeded()) {
-            connection.Commit();
+            connection.CommitRetaining();
             return true;
         }
         for (const TArrayRowResult& row : result.Rows) {
@@ -175,24 +189,22 @@ bool TBatchOperateExecutor::ExecuteArrayInTransaction(int rows, std::string& mes
     return false;
 }
 
-void TBatchOperateExecutor::RetryRowByRow(int rows) {
-    for (int slot = 0; slot < rows; ++slot) {
-        const std::int64_t record_no = FSlotRecords[slot] + 1;
-        if (ConnectionLost()) {
-            AddFailedRow(record_no, FSlotValues[slot], LostMessage());
-            continue;
+void TBatchOperateExecutor::RetrySlot(int slot) {
+    const std::int64_t record_no = FSlotRecords[slot] + 1;
+    if (ConnectionLost()) {
+        AddFailedRow(record_no, FSlotValues[slot], LostMessage());
+        return;
+    }
+    for (std::size_t column = 0; column < FParams.size(); ++column) {
+        FRowParams[column]->Value(0) = FParams[column]->Value(slot);
+    }
+    try {
+        FRowQuery->Execute();
+    } catch (const std::exception& error) {
+        if (ServerTransactionDepth() < 0) {
+            MarkConnectionLost(error.what());
         }
-        for (std::size_t column = 0; column < FParams.size(); ++column) {
-            FRowParams[column]->Value(0) = FParams[column]->Value(slot);
-        }
-        try {
-            FRowQuery->Execute();
-        } catch (const std::exception& error) {
-            if (ServerTransactionDepth() < 0) {
-                MarkConnectionLost(error.what());
-            }
-            AddFailedRow(record_no, FSlotValues[slot], error.what());
-        }
+        AddFailedRow(record_no, FSlotValues[slot], error.what());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "mssql/bulk_copy.h"
 #include "mssql/db_query.h"
 
 namespace trivanta {
@@ -46,6 +47,7 @@ void TDBConnection::Connect() {
               OdbcEnvironment(), "Allocating a connection");
     SQLSetConnectAttr(handle, SQL_ATTR_LOGIN_TIMEOUT,
                       reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
+    TBulkCopy::EnableOnConnect(handle);
     const std::u16string text = ToSqlWide(BuildConnectionString(FSettings));
     const SQLRETURN rc = SQLDriverConnectW(
         handle, nullptr, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.data())),
@@ -110,6 +112,14 @@ void TDBConnection::EndTransaction(SQLSMALLINT completion) {
 
 void TDBConnection::Commit() {
     EndTransaction(SQL_COMMIT);
+}
+
+void TDBConnection::CommitRetaining() {
+    RequireConnected();
+    if (!FInTransaction) {
+        return;
+    }
+    CheckOdbc(SQLEndTran(SQL_HANDLE_DBC, FHandle, SQL_COMMIT), SQL_HANDLE_DBC, FHandle, "Commit");
 }
 
 void TDBConnection::Rollback() {

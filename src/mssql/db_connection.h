@@ -48,6 +48,9 @@ class TDBConnection {
     void StartTransaction();
     void Commit();
     void Rollback();
+    // Commits and stays in a transaction: autocommit remains off, so the
+    // next statement starts the next transaction without a request of its own.
+    void CommitRetaining();
     bool InTransaction() const { return FInTransaction; }
 
     // Runs a statement without parameters; answers the rows it affected.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "mssql/bulk_executor.h"
 #include "mssql/db_connection.h"
 #include "mssql/db_object_factory.h"
 #include "mssql/db_query.h"
@@ -89,7 +90,9 @@ void TUniDBWriter::EmptyTable() {
 
 void TUniDBWriter::CreateExecutor() {
     InitExecutorKey();
-    if (FExecutorKey == "loader") {
+    if (FExecutorKey == "bulk_copy") {
+        FExecutor = std::make_unique<TBulkCopyExecutor>();
+    } else if (FExecutorKey == "loader") {
         FExecutor = std::make_unique<TLoaderExecutor>();
     } else if (FExecutorKey == "batch_operate") {
         FExecutor = std::make_unique<TBatchOperateExecutor>();
@@ -194,7 +197,7 @@ void TMsSqlWriter::InitExecutorKey() {
     if (FSqlCreator->HasBinaryLob() || (load_type != "append" && load_type != "replace")) {
         FExecutorKey = "one_by_one";
     } else {
-        FExecutorKey = "batch_operate";
+        FExecutorKey = "bulk_copy";
     }
 }
 
@@ -226,9 +229,12 @@ void TMsSqlWriter::SetIdentityInsert(const std::string& state) {
     }
 }
 
-void TMsSqlWriter::AddIdentityColumns(const std::string& sql, std::vector<std::string>& names) {
+namespace {
+
+void AddIdentityColumns(TDBConnection& connection, const std::string& sql,
+                        std::vector<std::string>& names) {
     try {
-        TDBQuery query(FQuery->Connection());
+        TDBQuery query(&connection);
         query.SetSql(sql);
         for (query.Open(); !query.Eof(); query.Next()) {
             const std::string name = UpperAscii(query.Fields().at(0).AsString());
@@ -241,24 +247,38 @@ void TMsSqlWriter::AddIdentityColumns(const std::string& sql, std::vector<std::s
     }
 }
 
+}  // namespace
+
 // Schema and table go into the queries as quoted texts, so a name holding
 // a quote still finds its identity column.
-void TMsSqlWriter::DetectIdentifyField() {
-    FHasIdentity = false;
-    const std::string schema = QuotedSqlText(Table().FSchema);
-    const std::string table = QuotedSqlText(Table().FTableName);
+std::vector<std::string> IdentityColumnNames(TDBConnection& connection,
+                                             const std::string& schema_name,
+                                             const std::string& table_name) {
+    const std::string schema = QuotedSqlText(schema_name);
+    const std::string table = QuotedSqlText(table_name);
     std::vector<std::string> names;
-    AddIdentityColumns(
-        "select c.name as column_name from sys.objects o inner join "
-        "SYS.IDENTITY_COLUMNS c on o.object_id = c.object_id join sys.schemas s "
-        "on s.schema_id = o.schema_id and s.name=" +
-            schema + " and o.name=" + table,
-        names);
-    AddIdentityColumns("select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_SCHEMA = " +
+    AddIdentityColumns(connection,
+                       "select c.name as column_name from sys.objects o inner join "
+                       "SYS.IDENTITY_COLUMNS c on o.object_id = c.object_id join sys.schemas s "
+                       "on s.schema_id = o.schema_id and s.name=" +
+                           schema + " and o.name=" + table,
+                       names);
+    AddIdentityColumns(connection,
+                       "select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_SCHEMA = " +
                            schema + " and TABLE_NAME=" + table +
                            " and COLUMNPROPERTY(object_id(TABLE_NAME), COLUMN_NAME, "
                            "'IsIdentity') = 1 ",
                        names);
+    return names;
+}
+
+void TMsSqlWriter::DetectIdentifyField() {
+    FHasIdentity = false;
+    if (FQuery->Connection() == nullptr) {
+        return;
+    }
+    const std::vector<std::string> names =
+        IdentityColumnNames(*FQuery->Connection(), Table().FSchema, Table().FTableName);
     for (const std::string& field : Table().FFieldNames) {
         if (std::find(names.begin(), names.end(), UpperAscii(field)) != names.end()) {
             FHasIdentity = true;

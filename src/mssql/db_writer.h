@@ -99,11 +99,15 @@ class TMsSqlWriter : public TUniDBWriter {
 
   private:
     void DetectIdentifyField();
-    void AddIdentityColumns(const std::string& sql, std::vector<std::string>& names);
     void SetIdentityInsert(const std::string& state);
 
     bool FHasIdentity = false;
 };
+
+// The table's identity columns, upper-cased; a failing catalogue query is
+// logged and finds none.
+std::vector<std::string> IdentityColumnNames(TDBConnection& connection, const std::string& schema,
+                                             const std::string& table);
 
 // Registers "UMsSqlWriter.TMsSqlWriter"; safe to call more than once.
 void RegisterDBWriterClasses();

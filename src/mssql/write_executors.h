@@ -144,12 +144,20 @@ class TBatchOperateExecutor : public TDBWriteExecutor {
   protected:
     virtual int ChooseBatchSize() const;
     virtual std::string SetValueContext() const { return "TBatchOperateExecutor.SetValue "; }
+    // Sends rows 0..rows-1 of the batch; false leaves every row to the
+    // row-by-row retry. The array path: one array inside its transaction.
+    virtual bool SendBatch(int rows, std::string& message);
+    // Writes the row of one slot alone; a refused row is reported.
+    void RetrySlot(int slot);
+    const TParamValue& SlotValue(int slot, int column) const {
+        return FParams.at(column)->Value(slot);
+    }
+    std::size_t ColumnCount() const { return FParams.size(); }
 
   private:
     void SetParamTypes(TDBQuery& query, std::vector<TDBParam*>& params);
     void ExecureBatch(int rows);
     bool ExecuteArrayInTransaction(int rows, std::string& message);
-    void RetryRowByRow(int rows);
     void ClearSlot(int slot);
 
     std::vector<TDBParam*> FParams;

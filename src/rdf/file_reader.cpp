@@ -137,6 +137,14 @@ bool TRdfReader::IsTotalRowsUnknown() {
     return FFileStruct && FFileStruct->IsTotalUnknown();
 }
 
+TByteProgress TRdfReader::GetByteProgress() {
+    const TRdfLoader* loader = FFileStruct ? FFileStruct->Loader() : nullptr;
+    if (loader == nullptr || loader->BytesTotal() <= 0) {
+        return {};
+    }
+    return {loader->BytesRead(), loader->BytesTotal()};
+}
+
 std::int64_t TRdfReader::TakeSkippedStatements(std::vector<std::string>& texts) {
     TRdfLoader* loader = FFileStruct ? FFileStruct->Loader() : nullptr;
     if (loader == nullptr) {

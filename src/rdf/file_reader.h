@@ -66,6 +66,8 @@ class TRdfReader : public TFileReader {
     // True whenever the total is the loader's estimate, so the record loop
     // never stops before the last row.
     bool IsTotalRowsUnknown() override;
+    // The loader's place in the file, when it streams it in chunks.
+    TByteProgress GetByteProgress() override;
     std::int64_t TakeSkippedStatements(std::vector<std::string>& texts) override;
     // Raises "No RDF statements in file: " when the file gave none.
     void CheckSourceHasData() override;

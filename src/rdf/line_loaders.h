@@ -19,6 +19,8 @@ class TLineLoader : public TRdfLoader {
     bool HasMore() override { return FReader.HasMoreLines() && !FParser.GaveUp(); }
     void LoadNext() override;
     void Restart() override;
+    std::int64_t BytesRead() const override { return FReader.BytesConsumed(); }
+    std::int64_t BytesTotal() const override { return FReader.FileSize(); }
 
   protected:
     explicit TLineLoader(bool quads) : FParser(quads) {}

@@ -62,6 +62,10 @@ class TRdfLoader {
     virtual void LoadNext() = 0;
     // Back to the start of the file and the first chunk again.
     virtual void Restart() = 0;
+    // Bytes of the file read so far and its size, for progress displays;
+    // -1 when the loader does not stream the file.
+    virtual std::int64_t BytesRead() const { return -1; }
+    virtual std::int64_t BytesTotal() const { return -1; }
 
     // The record count of chunked S-P-O reading: an estimate for most syntaxes.
     std::int64_t LineCount() const { return FLineCount; }

@@ -542,4 +542,9 @@ std::string CanonicalFileName(const std::string& file_name) {
     return error ? file_name : canonical.string();
 }
 
+std::int64_t TBlockTextReader::BytesConsumed() const {
+    const auto waiting = static_cast<std::int64_t>(FRaw.size() + (FText.size() - FTextPos));
+    return FStreamPosition > waiting ? FStreamPosition - waiting : 0;
+}
+
 }  // namespace trivanta

@@ -60,6 +60,8 @@ class TBlockTextReader {
     const std::string& EncodingName() const { return FEncodingName; }
     const std::string& FileName() const { return FFileName; }
     std::int64_t FileSize() const { return FFileSize; }
+    // Bytes of the file handed out as lines so far, for progress displays.
+    std::int64_t BytesConsumed() const;
 
   private:
     enum class TDecoding { Utf8, Ansi, Utf16LE, Utf16BE };

@@ -89,9 +89,9 @@ TEST_P(ExecutorChoice, FollowsLoadTypeAndBinaryColumns) {
 
 INSTANTIATE_TEST_SUITE_P(
     LoadTypes, ExecutorChoice,
-    ::testing::Values(TExecutorCase{"Append", "Append", false, "batch_operate"},
+    ::testing::Values(TExecutorCase{"Append", "Append", false, "bulk_copy"},
                       TExecutorCase{"AppendWithBinary", "Append", true, "one_by_one"},
-                      TExecutorCase{"Replace", "Replace", false, "batch_operate"},
+                      TExecutorCase{"Replace", "Replace", false, "bulk_copy"},
                       TExecutorCase{"ReplaceWithBinary", "Replace", true, "one_by_one"},
                       TExecutorCase{"Update", "Update", false, "one_by_one"},
                       TExecutorCase{"Upsert", "Upsert", false, "one_by_one"}),

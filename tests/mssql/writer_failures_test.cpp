@@ -67,6 +67,7 @@ class WriterFailures : public testing::WriterFixture,
 // Rows refused in the first array, twice in a full array, and first in the
 // short array of the flush: the other rows go in once each.
 TEST_P(WriterFailures, RefusedRowsOfEveryBatchGoToTheBadFileOnly) {
+    FMakeWriter = [] { return std::make_unique<testing::TArrayPathWriter>(); };
     Recreate("t_keys", "id int primary key, name nvarchar(20)");
     FConnection.ExecSql(
         "insert into t_keys (id, name) values (1, 'old'), (1005, 'old'), (1010, 'old'), "
@@ -249,9 +250,7 @@ class ServerStops : public testing::WriterFixture, public ::testing::WithParamIn
     void SetUp() override {
         testing::WriterFixture::SetUp();
         FStandin.Start();
-        FConnection.Disconnect();
-        FConnection.Settings().Port = FStandin.Port();
-        FConnection.Connect();
+        ReconnectTo(FStandin.Port());
     }
 
     static standin::TStandinOptions MasterOptions() {
@@ -265,6 +264,7 @@ class ServerStops : public testing::WriterFixture, public ::testing::WithParamIn
 
 TEST_P(ServerStops, EndTheItemWithoutCountingUncommittedRows) {
     const TStopCase& c = GetParam();
+    FMakeWriter = [] { return std::make_unique<testing::TArrayPathWriter>(); };
     Recreate("t_stop", "id int primary key, v int");
     if (std::string(c.load_type) == "Update") {
         for (int id = 1; id <= c.rows; ++id) {

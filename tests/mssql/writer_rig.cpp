@@ -41,6 +41,12 @@ void WriterFixture::Recreate(const std::string& table, const std::string& column
     FConnection.ExecSql("create table " + table + " (" + columns + ")");
 }
 
+void WriterFixture::ReconnectTo(std::uint16_t port) {
+    FConnection.Disconnect();
+    FConnection.Settings().Port = port;
+    FConnection.Connect();
+}
+
 TDBTableStruct& WriterFixture::Describe(const std::string& table, const std::string& load_type,
                                         const std::string& update_key) {
     FTable = std::make_unique<TDBTableStruct>();
@@ -126,6 +132,13 @@ TRows NumberedRows(int count, const std::vector<std::string>& rest) {
         rows.back().insert(rows.back().end(), rest.begin(), rest.end());
     }
     return rows;
+}
+
+void TArrayPathWriter::InitExecutorKey() {
+    TMsSqlWriter::InitExecutorKey();
+    if (FExecutorKey == "bulk_copy") {
+        FExecutorKey = "batch_operate";
+    }
 }
 
 }  // namespace trivanta::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +53,8 @@ class WriterFixture : public DatabaseFixture {
   protected:
     void SetUp() override;
 
+    // Connects to the stand-in of a test that starts its own.
+    void ReconnectTo(std::uint16_t port);
     // Drops and creates a table.
     void Recreate(const std::string& table, const std::string& columns);
     // Describes the table for a run of the load type, as the destination
@@ -77,6 +80,13 @@ class WriterFixture : public DatabaseFixture {
   private:
     TWriterRun RunLoop(const TRows& rows, TDataWriter& writer,
                        const std::function<void(THookReader&)>& setup);
+};
+
+// The SQL Server writer with the array path where it would bulk copy, for
+// tests of the array batches themselves.
+class TArrayPathWriter : public TMsSqlWriter {
+  protected:
+    void InitExecutorKey() override;
 };
 
 // Rows "1".."count" in the first column and the given texts after it.

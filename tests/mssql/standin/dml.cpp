@@ -1,6 +1,7 @@
 // INSERT, UPDATE, DELETE and TRUNCATE with SQL Server's checks: declared
 // types, NOT NULL, keys, identity columns and foreign keys.
 #include <algorithm>
+#include <memory>
 
 #include "errors.h"
 #include "statements.h"
@@ -149,7 +150,11 @@ class TRowInserter {
             }
         }
         CheckUniqueKeys(FContext, FTable, row, TSqlValue::Null(), nullptr);
-        TSqliteStatement insert(FContext.Session.Db(), FSql);
+        // One prepared insert serves every row of the statement.
+        if (!FInsert)
+            FInsert = std::make_unique<TSqliteStatement>(FContext.Session.Db(), FSql);
+        TSqliteStatement& insert = *FInsert;
+        insert.Reset();
         for (std::size_t column = 0; column < row.size(); ++column)
             insert.Bind(static_cast<int>(column) + 1, row[column]);
         try {
@@ -189,6 +194,7 @@ class TRowInserter {
     bool FIdentityInsert = false;
     TAssignTarget FTarget;
     std::string FSql;
+    std::unique_ptr<TSqliteStatement> FInsert;
 };
 
 std::vector<int> DefaultTargets(const TTableMeta& table) {
@@ -207,6 +213,8 @@ void RunInsert(TStatementContext& context, std::size_t begin, std::size_t end) {
     const TTokens& tokens = context.Tokens;
     TSession& session = context.Session;
     std::size_t pos = begin + 1;
+    if (tokens[pos].Is("bulk"))
+        return RunInsertBulk(context, pos + 1, end);
     if (tokens[pos].Is("into"))
         ++pos;
     TObjectName name = ReadObjectName(tokens, pos);
@@ -243,6 +251,13 @@ void RunInsert(TStatementContext& context, std::size_t begin, std::size_t end) {
         }
     });
     ReportRows(context, rows_done);
+}
+
+void InsertRows(TStatementContext& context, const TTableMeta& table,
+                const std::vector<int>& targets, const TRows& rows) {
+    TRowInserter inserter(context, table, targets);
+    for (const auto& row : rows)
+        inserter.Insert(row);
 }
 
 namespace {

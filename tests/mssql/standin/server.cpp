@@ -159,6 +159,8 @@ void TTdsStandinServer::Serve(TConnection& connection, int spid) {
                 channel.WriteMessage(kPacketReply, session.RunBatch(payload));
             } else if (type == kPacketRpc) {
                 channel.WriteMessage(kPacketReply, session.RunRpc(payload));
+            } else if (type == kPacketBulkLoad) {
+                channel.WriteMessage(kPacketReply, session.RunBulkLoad(payload));
             } else if (type == kPacketTransaction) {
                 channel.WriteMessage(kPacketReply, session.RunTransactionRequest(payload));
             } else if (type == kPacketAttention) {

@@ -75,6 +75,12 @@ bool TSharedDatabase::KnowsDatabase(const std::string& name) const {
     return sqlite3_stricmp(FOptions.Database.c_str(), name.c_str()) == 0;
 }
 
+void TSharedDatabase::CountBulkLoad() {
+    if (++FBulkLoads == FOptions.DropBulkLoad) {
+        throw std::runtime_error("the bulk load is dropped with its connection");
+    }
+}
+
 TSession::TSession(TSharedDatabase& shared, int spid)
     : FShared(shared), FDb(shared.Open()), FSpid(spid), FDatabase(shared.Options().Database) {
     RegisterFunctions(FDb, this);

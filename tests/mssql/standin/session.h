@@ -24,6 +24,9 @@ struct TStandinOptions {
     bool DetailedTruncation = true;     // 2628 with table, column and value; else 8152
     std::string ServerName = "TRIVANTA-STANDIN";
     int LockTimeoutMs = 5000;
+    // When above 0: the server's n-th bulk load arrives whole, but its
+    // connection is closed without an answer and nothing of it is stored.
+    int DropBulkLoad = 0;
 };
 
 // The one database every connection of a server shares: a SQLite file in a
@@ -39,12 +42,15 @@ class TSharedDatabase {
     const TStandinOptions& Options() const { return FOptions; }
     std::uint64_t NextTransactionId() { return ++FTransactionIds; }
     bool KnowsDatabase(const std::string& name) const;
+    // Counts a bulk load; raises (ending the connection) at DropBulkLoad.
+    void CountBulkLoad();
 
   private:
     TStandinOptions FOptions;
     std::string FFolder;
     std::string FPath;
     std::atomic<std::uint64_t> FTransactionIds{0};
+    std::atomic<int> FBulkLoads{0};
 };
 
 struct TPrepared {
@@ -66,6 +72,7 @@ class TSession {
     std::string RunBatch(const std::string& payload);
     std::string RunRpc(const std::string& payload);
     std::string RunTransactionRequest(const std::string& payload);
+    std::string RunBulkLoad(const std::string& payload);
     std::string Attention();
 
     // What statements and SQL functions need.
@@ -80,6 +87,13 @@ class TSession {
     TSqlValue ScopeIdentity;
     std::string IdentityInsertTable;  // storage name of the table with IDENTITY_INSERT ON
     bool NoCount = false;
+    bool FmtOnly = false;  // SET FMTONLY ON: result sets describe their columns only
+    // The table and hints of the last INSERT BULK, for the bulk load after it.
+    struct TBulkTarget {
+        bool Pending = false;
+        TObjectName Table;
+        bool KeepNulls = false;
+    } BulkTarget;
 
     const TTableMeta* Table(const TObjectName& name);  // nullptr when absent
     const TTableMeta& RequireTable(const TObjectName& name);

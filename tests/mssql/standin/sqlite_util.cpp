@@ -87,6 +87,11 @@ bool TSqliteStatement::Step() {
     throw error;
 }
 
+void TSqliteStatement::Reset() {
+    sqlite3_reset(FStatement);
+    sqlite3_clear_bindings(FStatement);
+}
+
 TSqlValue TSqliteStatement::Column(int index) const {
     return ReadSqliteValue(sqlite3_column_value(FStatement, index));
 }

@@ -25,6 +25,7 @@ class TSqliteStatement {
     void Bind(int index, const TSqlValue& value);  // from 1
     void BindNamed(const TParams& params);         // @name markers left in the text
     bool Step();                                   // true while a row is ready
+    void Reset();                                  // ready to run again, bindings cleared
     void Run() {
         while (Step()) {
         }

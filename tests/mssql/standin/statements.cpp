@@ -226,6 +226,8 @@ class TRunner {
         TSession& session = FContext.Session;
         if (first.Is("select")) {
             TResultSet result = RunQuery(FContext, TranslateSql(FTokens, begin, end));
+            if (session.FmtOnly)
+                result.Rows.clear();
             session.LastRowCount = static_cast<std::int64_t>(result.Rows.size());
             FContext.Reply.ResultSet(result);
         } else if (first.Is("insert")) {
@@ -310,6 +312,8 @@ class TRunner {
         if (FTokens[pos].Is("nocount")) {
             session.NoCount = on;
             FContext.Reply.SetNoCount(on);
+        } else if (FTokens[pos].Is("fmtonly")) {
+            session.FmtOnly = on;
         } else if (FTokens[pos].Is("identity_insert")) {
             ++pos;
             TObjectName name = ReadObjectName(FTokens, pos);

@@ -33,6 +33,12 @@ void ReportRows(TStatementContext& context, std::uint64_t rows);
 
 // Data and definition statements; [begin, end) is the whole statement.
 void RunInsert(TStatementContext& context, std::size_t begin, std::size_t end);
+// INSERT BULK: names the table and hints of the bulk load that follows.
+void RunInsertBulk(TStatementContext& context, std::size_t begin, std::size_t end);
+// Inserts `rows` (values for the table's columns `targets`) with every
+// check of an INSERT; raises on the first row that fails.
+void InsertRows(TStatementContext& context, const TTableMeta& table,
+                const std::vector<int>& targets, const TRows& rows);
 void RunUpdate(TStatementContext& context, std::size_t begin, std::size_t end);
 void RunDelete(TStatementContext& context, std::size_t begin, std::size_t end);
 void RunTruncate(TStatementContext& context, std::size_t begin, std::size_t end);

@@ -12,6 +12,7 @@ enum TPacketType : std::uint8_t {
     kPacketRpc = 0x03,
     kPacketReply = 0x04,
     kPacketAttention = 0x06,
+    kPacketBulkLoad = 0x07,
     kPacketTransaction = 0x0E,
     kPacketLogin7 = 0x10,
     kPacketPrelogin = 0x12,

@@ -22,6 +22,17 @@ struct TTypedValue {
     TSqlValue Value;
 };
 
+// A TYPE_INFO as read: its code and maximum length decide how values of the
+// type are laid out.
+struct TWireType {
+    std::uint8_t Code = 0;
+    std::uint32_t MaxLength = 0;
+    TSqlType Type;
+};
+
+TWireType ReadTypeInfo(TTdsReader& in);
+// One value of `wire`'s type (a ROW token's column, a parameter's value).
+TSqlValue ReadWireValue(TTdsReader& in, const TWireType& wire);
 // Reads a TYPE_INFO and the value that follows it (RPC parameters).
 TTypedValue ReadTypedValue(TTdsReader& in);
 

@@ -124,15 +124,10 @@ int FixedSize(std::uint8_t code) {
     }
 }
 
-TTypedValue ReadDecimalValue(TTdsReader& in, std::uint8_t code) {
-    in.Byte();  // maximum length
-    TTypedValue result;
-    result.Type.Kind = code == kNumericN ? TTypeKind::Numeric : TTypeKind::Decimal;
-    result.Type.Precision = in.Byte();
-    result.Type.Scale = in.Byte();
+TSqlValue ReadDecimalValue(TTdsReader& in, const TSqlType& type) {
     std::uint8_t size = in.Byte();
     if (size == 0)
-        return result;
+        return {};
     bool positive = in.Byte() == 1;
     TUInt128 magnitude = 0;
     for (int byte_index = 0; byte_index < size - 1; ++byte_index) {
@@ -143,25 +138,17 @@ TTypedValue ReadDecimalValue(TTdsReader& in, std::uint8_t code) {
         digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
         magnitude /= 10;
     } while (magnitude != 0);
-    const auto scale = static_cast<std::size_t>(result.Type.Scale);
+    const auto scale = static_cast<std::size_t>(type.Scale);
     if (digits.size() <= scale)
         digits.insert(0, scale + 1 - digits.size(), '0');
     if (scale > 0)
         digits.insert(digits.size() - scale, ".");
-    result.Value = TSqlValue::Str((positive ? "" : "-") + digits);
-    return result;
+    return TSqlValue::Str((positive ? "" : "-") + digits);
 }
 
-TTypedValue ReadDateValue(TTdsReader& in, std::uint8_t code) {
-    TTypedValue result;
-    int scale = code == kDateN ? 0 : in.Byte();
-    result.Type.Precision = scale;
-    result.Type.Kind = code == kDateN        ? TTypeKind::Date
-                       : code == kTimeN      ? TTypeKind::Time
-                       : code == kDateTime2N ? TTypeKind::DateTime2
-                                             : TTypeKind::DateTimeOffset;
+TSqlValue ReadDateValue(TTdsReader& in, std::uint8_t code, int scale) {
     if (in.Byte() == 0)
-        return result;
+        return {};
     TDateTime when;
     if (code != kDateN)
         when.Ticks = static_cast<std::int64_t>(in.Int(TimeBytes(scale))) * kPowersOfTen[7 - scale];
@@ -183,26 +170,68 @@ TTypedValue ReadDateValue(TTdsReader& in, std::uint8_t code) {
                       minutes % 60);
         text = FormatDateTime(when, scale) + suffix;
     }
-    result.Value = TSqlValue::Str(text);
-    return result;
+    return TSqlValue::Str(text);
 }
 
-TTypedValue ReadCharacterValue(TTdsReader& in, std::uint8_t code) {
-    TTypedValue result;
-    const bool unicode = code == kNVarChar || code == kNChar || code == kNText;
-    const bool binary = code == kBigVarBinary || code == kBigBinary || code == kImage;
-    const bool legacy_long = code == kText || code == kNText || code == kImage;
-    std::uint32_t max_length = legacy_long ? in.UInt32() : in.UInt16();
-    if (!binary)
+bool IsLegacyLong(std::uint8_t code) {
+    return code == kText || code == kNText || code == kImage;
+}
+
+bool IsUnicodeCode(std::uint8_t code) {
+    return code == kNVarChar || code == kNChar || code == kNText;
+}
+
+bool IsBinaryCode(std::uint8_t code) {
+    return code == kBigVarBinary || code == kBigBinary || code == kImage;
+}
+
+TTypeKind CharacterKind(std::uint8_t code) {
+    switch (code) {
+        case kNVarChar:
+            return TTypeKind::NVarChar;
+        case kNChar:
+            return TTypeKind::NChar;
+        case kNText:
+            return TTypeKind::NText;
+        case kBigVarChar:
+            return TTypeKind::VarChar;
+        case kBigChar:
+            return TTypeKind::Char;
+        case kText:
+            return TTypeKind::Text;
+        case kBigBinary:
+            return TTypeKind::Binary;
+        case kImage:
+            return TTypeKind::Image;
+        default:
+            return TTypeKind::VarBinary;
+    }
+}
+
+TWireType ReadCharacterType(TTdsReader& in, std::uint8_t code) {
+    TWireType wire;
+    wire.Code = code;
+    const bool unicode = IsUnicodeCode(code);
+    wire.MaxLength = IsLegacyLong(code) ? in.UInt32() : in.UInt16();
+    if (!IsBinaryCode(code))
         in.Raw(kCollation.size());
+    wire.Type.Kind = CharacterKind(code);
+    wire.Type.Length = IsLegacyLong(code) || wire.MaxLength == 0xFFFF
+                           ? kMaxLength
+                           : static_cast<int>(unicode ? wire.MaxLength / 2 : wire.MaxLength);
+    return wire;
+}
+
+TSqlValue ReadCharacterValue(TTdsReader& in, const TWireType& wire) {
+    const std::uint8_t code = wire.Code;
     bool is_null = false;
     std::string bytes;
-    if (legacy_long) {
+    if (IsLegacyLong(code)) {
         std::uint32_t size = in.UInt32();
         is_null = size == 0xFFFFFFFF;
         if (!is_null)
             bytes = std::string(in.Raw(size));
-    } else if (max_length == 0xFFFF) {
+    } else if (wire.MaxLength == 0xFFFF) {
         bytes = ReadPlp(in, is_null);
     } else {
         std::uint16_t size = in.UInt16();
@@ -210,77 +239,44 @@ TTypedValue ReadCharacterValue(TTdsReader& in, std::uint8_t code) {
         if (!is_null)
             bytes = std::string(in.Raw(size));
     }
-    switch (code) {
-        case kNVarChar:
-            result.Type.Kind = TTypeKind::NVarChar;
-            break;
-        case kNChar:
-            result.Type.Kind = TTypeKind::NChar;
-            break;
-        case kNText:
-            result.Type.Kind = TTypeKind::NText;
-            break;
-        case kBigVarChar:
-            result.Type.Kind = TTypeKind::VarChar;
-            break;
-        case kBigChar:
-            result.Type.Kind = TTypeKind::Char;
-            break;
-        case kText:
-            result.Type.Kind = TTypeKind::Text;
-            break;
-        case kBigBinary:
-            result.Type.Kind = TTypeKind::Binary;
-            break;
-        case kImage:
-            result.Type.Kind = TTypeKind::Image;
-            break;
-        default:
-            result.Type.Kind = TTypeKind::VarBinary;
-            break;
-    }
-    result.Type.Length = legacy_long || max_length == 0xFFFF
-                             ? kMaxLength
-                             : static_cast<int>(unicode ? max_length / 2 : max_length);
-    if (!is_null)
-        result.Value = binary ? TSqlValue::Bytes(bytes) : DecodeText(bytes, unicode);
-    return result;
+    if (is_null)
+        return {};
+    return IsBinaryCode(code) ? TSqlValue::Bytes(bytes) : DecodeText(bytes, IsUnicodeCode(code));
 }
 
 }  // namespace
 
-TTypedValue ReadTypedValue(TTdsReader& in) {
-    const std::uint8_t code = in.Byte();
-    switch (code) {
+TWireType ReadTypeInfo(TTdsReader& in) {
+    TWireType wire;
+    wire.Code = in.Byte();
+    switch (wire.Code) {
         case kIntN:
         case kBitN:
         case kFltN:
         case kMoneyN:
         case kDateTimN:
-        case kGuid: {
-            const int max_size = in.Byte();
-            TTypedValue result;
-            result.Type = code == kGuid ? TSqlType{TTypeKind::UniqueIdentifier, 0, 0, 0}
-                                        : FixedType(code, max_size);
-            const int size = in.Byte();
-            if (size == 0)
-                return result;
-            if (code == kGuid) {
-                result.Value = ConvertValue(TSqlValue::Bytes(std::string(in.Raw(16))), result.Type,
-                                            TConvertMode::Explicit);
-            } else {
-                result.Value = ReadFixedValue(in, FixedType(code, size), size);
-            }
-            return result;
-        }
+        case kGuid:
+            wire.MaxLength = in.Byte();
+            wire.Type = wire.Code == kGuid ? TSqlType{TTypeKind::UniqueIdentifier, 0, 0, 0}
+                                           : FixedType(wire.Code, static_cast<int>(wire.MaxLength));
+            return wire;
         case kDecimalN:
         case kNumericN:
-            return ReadDecimalValue(in, code);
+            wire.MaxLength = in.Byte();
+            wire.Type.Kind = wire.Code == kNumericN ? TTypeKind::Numeric : TTypeKind::Decimal;
+            wire.Type.Precision = in.Byte();
+            wire.Type.Scale = in.Byte();
+            return wire;
         case kDateN:
         case kTimeN:
         case kDateTime2N:
         case kDateTimeOffsetN:
-            return ReadDateValue(in, code);
+            wire.Type.Precision = wire.Code == kDateN ? 0 : in.Byte();
+            wire.Type.Kind = wire.Code == kDateN        ? TTypeKind::Date
+                             : wire.Code == kTimeN      ? TTypeKind::Time
+                             : wire.Code == kDateTime2N ? TTypeKind::DateTime2
+                                                        : TTypeKind::DateTimeOffset;
+            return wire;
         case kNVarChar:
         case kNChar:
         case kNText:
@@ -290,7 +286,7 @@ TTypedValue ReadTypedValue(TTdsReader& in) {
         case kBigVarBinary:
         case kBigBinary:
         case kImage:
-            return ReadCharacterValue(in, code);
+            return ReadCharacterType(in, wire.Code);
         case kInt1:
         case kBit:
         case kInt2:
@@ -302,17 +298,60 @@ TTypedValue ReadTypedValue(TTdsReader& in) {
         case kMoney4:
         case kDateTime:
         case kDateTim4:
-        case kNull: {
-            const int size = FixedSize(code);
-            TTypedValue result;
-            result.Type = FixedType(code, size);
-            if (size > 0)
-                result.Value = ReadFixedValue(in, result.Type, size);
-            return result;
-        }
+        case kNull:
+            wire.MaxLength = static_cast<std::uint32_t>(FixedSize(wire.Code));
+            wire.Type = FixedType(wire.Code, static_cast<int>(wire.MaxLength));
+            return wire;
         default:
-            throw TProtocolError("unsupported parameter type 0x" + std::to_string(code));
+            throw TProtocolError("unsupported parameter type 0x" + std::to_string(wire.Code));
     }
+}
+
+TSqlValue ReadWireValue(TTdsReader& in, const TWireType& wire) {
+    switch (wire.Code) {
+        case kIntN:
+        case kBitN:
+        case kFltN:
+        case kMoneyN:
+        case kDateTimN:
+        case kGuid: {
+            const int size = in.Byte();
+            if (size == 0)
+                return {};
+            if (wire.Code == kGuid) {
+                return ConvertValue(TSqlValue::Bytes(std::string(in.Raw(16))), wire.Type,
+                                    TConvertMode::Explicit);
+            }
+            return ReadFixedValue(in, FixedType(wire.Code, size), size);
+        }
+        case kDecimalN:
+        case kNumericN:
+            return ReadDecimalValue(in, wire.Type);
+        case kDateN:
+        case kTimeN:
+        case kDateTime2N:
+        case kDateTimeOffsetN:
+            return ReadDateValue(in, wire.Code, wire.Type.Precision);
+        case kNVarChar:
+        case kNChar:
+        case kNText:
+        case kBigVarChar:
+        case kBigChar:
+        case kText:
+        case kBigVarBinary:
+        case kBigBinary:
+        case kImage:
+            return ReadCharacterValue(in, wire);
+        default:
+            if (wire.MaxLength == 0)
+                return {};
+            return ReadFixedValue(in, wire.Type, static_cast<int>(wire.MaxLength));
+    }
+}
+
+TTypedValue ReadTypedValue(TTdsReader& in) {
+    const TWireType wire = ReadTypeInfo(in);
+    return {wire.Type, ReadWireValue(in, wire)};
 }
 
 }  // namespace trivanta::standin
