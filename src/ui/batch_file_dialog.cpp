@@ -89,6 +89,14 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(TDBLogon& logon, TJobSchedule
     ShowOptions();
 }
 
+// A focused edit reports "editing finished" while the base class destroys
+// it, when this dialog's own part is already gone: stop listening first.
+TLogonBatchFileCreateDlg::~TLogonBatchFileCreateDlg() {
+    for (TFileEdit* edit : {FSessionFile, FLogFile, FBatchFile}) {
+        edit->Edit()->disconnect(this);
+    }
+}
+
 QWidget* TLogonBatchFileCreateDlg::CreateLogonGroup() {
     auto* group = new QGroupBox("Database logon saved into the session", this);
     FTargetDBType = new QLabel(group);

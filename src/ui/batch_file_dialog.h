@@ -28,6 +28,7 @@ class TLogonBatchFileCreateDlg : public QDialog {
     // `logon` is the destination's, whose options go into the session; the
     // scheduler takes the job of "Create && Schedule Task". Both borrowed.
     TLogonBatchFileCreateDlg(TDBLogon& logon, TJobScheduler& scheduler, QWidget* parent = nullptr);
+    ~TLogonBatchFileCreateDlg() override;
 
     // Presets the session file and names the log and script after it.
     void SetSessionFile(const std::string& session_file);

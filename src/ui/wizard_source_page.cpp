@@ -105,7 +105,11 @@ TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWizardPage(parent) {
     FClassType->hide();
 }
 
-TOpenRdfDlg::~TOpenRdfDlg() = default;
+// A focused edit reports "editing finished" while the base class destroys
+// it, when this page's own part is already gone: stop listening first.
+TOpenRdfDlg::~TOpenRdfDlg() {
+    FFile->disconnect(this);
+}
 
 void TOpenRdfDlg::Browse() {
     const QString name =
