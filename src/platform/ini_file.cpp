@@ -114,6 +114,11 @@ std::string TIniFile::GetText() const {
         out += "[" + section.name + "]\n";
         put_lines(section.lines);
     }
+    // Reading drops leading byte-order marks; a first line that begins with
+    // one keeps it behind an empty line.
+    if (out.starts_with(kUtf8Bom)) {
+        out.insert(0, "\n");
+    }
     return out;
 }
 
