@@ -18,18 +18,6 @@ TJson OptionalIri(const std::optional<std::string>& iri) {
     return iri ? TJson(*iri) : TJson();
 }
 
-std::vector<const TJsonMember*> SortedMembers(const TJson& object) {
-    std::vector<const TJsonMember*> members;
-    for (const TJsonMember& member : object.Members) {
-        members.push_back(&member);
-    }
-    std::sort(members.begin(), members.end(),
-              [](const TJsonMember* left, const TJsonMember* right) {
-                  return left->first < right->first;
-              });
-    return members;
-}
-
 void Fail(const char* code, const std::string& detail = {}) {
     throw TJsonLdError(code, detail);
 }

@@ -31,18 +31,6 @@ bool IsNodeObject(const TJson& value) {
     return value.IsObject() && !value.Has("@value") && !value.Has("@list") && !value.Has("@set");
 }
 
-std::vector<const TJsonMember*> SortedMembers(const TJson& object) {
-    std::vector<const TJsonMember*> members;
-    for (const TJsonMember& member : object.Members) {
-        members.push_back(&member);
-    }
-    std::sort(members.begin(), members.end(),
-              [](const TJsonMember* left, const TJsonMember* right) {
-                  return left->first < right->first;
-              });
-    return members;
-}
-
 // Appends the values under the key, creating the array also for no values.
 void AddValues(TJson& object, const std::string& key, TJson values) {
     TJson* existing = object.Find(key);

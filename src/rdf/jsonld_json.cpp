@@ -505,4 +505,16 @@ bool StreamJsonElements(std::string_view text, TJsonStreamHandlers& handlers) {
     return true;
 }
 
+std::vector<const TJsonMember*> SortedMembers(const TJson& object) {
+    std::vector<const TJsonMember*> members;
+    for (const TJsonMember& member : object.Members) {
+        members.push_back(&member);
+    }
+    std::sort(members.begin(), members.end(),
+              [](const TJsonMember* left, const TJsonMember* right) {
+                  return left->first < right->first;
+              });
+    return members;
+}
+
 }  // namespace trivanta

@@ -57,6 +57,10 @@ struct TJson {
     bool operator==(const TJson& other) const;
 };
 
+// An object's members in code-point order of their keys, as the algorithms
+// that must not depend on member order walk them.
+std::vector<const TJsonMember*> SortedMembers(const TJson& object);
+
 // Malformed JSON: the message says what and where.
 class TJsonSyntaxError : public std::runtime_error {
   public:
