@@ -101,15 +101,7 @@ TEST_P(LogonFailureTest, ReportsWhy) {
         params["mssql_port"] = "1";  // nothing listens on a privileged port here
     }
     TDBLogon logon;
-    try {
-        logon.LogonByCmd(params);
-        FAIL() << "logged on";
-    } catch (const std::runtime_error& error) {
-        const std::string message = error.what();
-        EXPECT_EQ(message.rfind("Can not via cmd login database master. ", 0), 0u) << message;
-        EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
-    }
-    EXPECT_FALSE(logon.Connection().Connected());
+    testing::ExpectCmdLogonFails(logon, params, GetParam().reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(

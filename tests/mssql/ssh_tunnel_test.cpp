@@ -324,16 +324,8 @@ TEST_P(SshTunnelFailureTest, ReportsWhyAndLeavesNoTunnel) {
     TCmdLineParams params = KeyLogon();
     params[GetParam().param] = GetParam().value == "<closed>" ? "1" : GetParam().value;
     TDBLogon logon;
-    try {
-        logon.LogonByCmd(params);
-        FAIL() << "logged on";
-    } catch (const std::runtime_error& error) {
-        const std::string message = error.what();
-        EXPECT_EQ(message.rfind("Can not via cmd login database master. ", 0), 0u) << message;
-        EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
-    }
+    testing::ExpectCmdLogonFails(logon, params, GetParam().reason);
     EXPECT_FALSE(logon.SSH().IsActive());
-    EXPECT_FALSE(logon.Connection().Connected());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "mssql/db_logon.h"
 #include "platform/ini_file.h"
 
 #ifdef TRIVANTA_WITH_STANDIN
@@ -161,6 +162,18 @@ std::string LogonArguments(const TConnectionSettings& s) {
         text += " 'mssql_driver=" + s.Driver + "'";
     }
     return text + " mssql_encrypt=" + std::string(EncryptModeText(s.Encrypt));
+}
+
+void ExpectCmdLogonFails(TDBLogon& logon, const TCmdLineParams& params, const std::string& reason) {
+    try {
+        logon.LogonByCmd(params);
+        ADD_FAILURE() << "logged on";
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("Can not via cmd login database master. ", 0), 0u) << message;
+        EXPECT_NE(message.find(reason), std::string::npos) << message;
+    }
+    EXPECT_FALSE(logon.Connection().Connected());
 }
 
 }  // namespace trivanta::testing

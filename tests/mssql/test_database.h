@@ -9,10 +9,15 @@
 
 #include "mssql/connection_settings.h"
 #include "mssql/db_connection.h"
+#include "mssql/option_store.h"
 
 // The servers the database tests run against: the stand-in, started on a
 // free loopback port for each test, and the real server named by the ODBC
 // connection string in TRIVANTA_TEST_MSSQL when that is set.
+namespace trivanta {
+class TDBLogon;
+}
+
 namespace trivanta::testing {
 
 enum class TBackend { Standin, RealServer };
@@ -73,5 +78,9 @@ class DatabaseTest : public DatabaseFixture, public ::testing::WithParamInterfac
     ::testing::Values(::trivanta::testing::TBackend::Standin,     \
                       ::trivanta::testing::TBackend::RealServer), \
         ::trivanta::testing::BackendName
+
+// A command-line logon that must fail: the message starts as the logon's
+// failures do and names `reason`, and no connection is left open.
+void ExpectCmdLogonFails(TDBLogon& logon, const TCmdLineParams& params, const std::string& reason);
 
 }  // namespace trivanta::testing
