@@ -11,6 +11,7 @@
 #include "mssql/table_creator.h"
 #include "mssql/table_dictionary.h"
 #include "platform/ini_file.h"
+#include "platform/log.h"
 #include "platform/strings.h"
 #include "values/value_helpers.h"
 
@@ -207,11 +208,21 @@ void TTableDestOptions::Refresh() {
     FTable.FTableName = FTableOptions.Table;
     FTable.FLoadType = FTableOptions.LoadType;
     FTable.FUpdateKey = FTableOptions.UpdateKey;
+    FTableProblem.clear();
     if (TTableDictionary* dictionary = ResolveDictionary()) {
         FTable.SetDictionary(dictionary);
-        FTable.FillStruct();
-    } else {
-        // No database: the columns come from the source when the run starts.
+        try {
+            FTable.FillStruct();
+        } catch (const std::exception& error) {
+            // A session naming a table the database lacks still loads, and a
+            // script may create the table; only a database run refuses it.
+            FTableProblem = error.what();
+            GlobalLog().Warn("Destination table " + GetDestName() + ": " + FTableProblem);
+        }
+    }
+    if (FTable.FAllFieldNames.empty()) {
+        // No database or no such table: the columns come from the source
+        // when the run starts.
         FOffline = true;
         FTable.SetDBType("MsSql");
         FTable.FFieldDBTypes = FStoredDBTypes;
@@ -280,6 +291,9 @@ void TTableDestOptions::RefuseIncompleteSettings() const {
 void TTableDestOptions::PrepareConvert() {
     RefuseIncompleteSettings();
     Refresh();
+    if (!FTableProblem.empty() && !IsSqlFileOutput()) {
+        throw std::runtime_error(FTableProblem);
+    }
     PrepareWriter();
 }
 

@@ -76,6 +76,9 @@ class TTableDestOptions : public TDestOptions {
     void ResetFieldFormats();
     bool IsSqlFileOutput() const;
     bool IsOffline() const { return FOffline; }
+    // Why the table could not be described, empty when it was (or when no
+    // database is configured).
+    const std::string& TableProblem() const { return FTableProblem; }
 
     // A dictionary (not owned) that takes the place of the destination
     // database's; nullptr goes back to the process's destination.
@@ -108,6 +111,7 @@ class TTableDestOptions : public TDestOptions {
     TTableDictionary* FDictionaryOverride = nullptr;
     std::unique_ptr<TTableDictionary> FOwnedDictionary;
     TNameValueList FStoredDBTypes;  // "DestFields" types, for offline runs
+    std::string FTableProblem;
     bool FOffline = false;
 };
 

@@ -70,11 +70,24 @@ TEST_P(DestOptionsDB, DescribeTheTableAndChooseTheDatabaseWriter) {
     EXPECT_EQ(Rows("select year(born) from t_dest"), TRows{{"2021"}});
 }
 
-TEST_P(DestOptionsDB, MissingTableFailsThePreparation) {
+// A session naming a table (or schema) the database lacks still loads; a
+// database run refuses it, a script run writes the script that creates it.
+TEST_P(DestOptionsDB, MissingTableFailsOnlyADatabaseRun) {
     DropTableIfExists("t_absent");
-    TTableDestOptions options;
-    options.TableOptions().Table = "t_absent";
-    EXPECT_THROW(options.PrepareConvert(), std::exception);
+    for (const char* schema : {"dbo", "gone"}) {
+        TTableDestOptions options;
+        options.SchemaOptions().Schema = schema;
+        options.TableOptions().Schema = schema;
+        options.TableOptions().Table = "t_absent";
+        EXPECT_NO_THROW(options.Refresh()) << schema;
+        EXPECT_FALSE(options.TableProblem().empty()) << schema;
+        EXPECT_THROW(options.PrepareConvert(), std::exception) << schema;
+        options.TableOptions().SaveTo = TDestTableOptions::kSaveToSqlFile;
+        options.TableOptions().SqlFile = FDir.File("absent.sql");
+        options.PrepareConvert();
+        EXPECT_TRUE(options.IsOffline()) << schema;
+        EXPECT_EQ(&options.GetDataWriter(), &options.SqlWriter()) << schema;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DestOptionsDB, TRIVANTA_DATABASE_BACKENDS);
