@@ -11,7 +11,9 @@
 #include "rdf/text_reader.h"
 
 // A process-wide cache of what was made from a file, keyed by its canonical
-// path and kept while the file's size and modification time stay the same.
+// path and by the settings it was made with (`variant`: a file read another
+// way is another entry), and kept while the file's size and modification
+// time stay the same.
 // It holds at most `MaxEntries`, dropping the oldest first; an entry stays
 // alive while a holder keeps its pointer, even after it left the cache.
 namespace trivanta {
@@ -22,12 +24,17 @@ class TFileCache {
     using TLoad = std::function<std::shared_ptr<TValue>(const std::string& file_name)>;
 
     std::shared_ptr<TValue> Get(const std::string& file_name, const TLoad& load) {
-        const std::string key = CanonicalFileName(file_name);
-        const std::int64_t size = GetFileSize(key);
-        const std::int64_t time = GetFileDateTime(key);
+        return Get(file_name, std::string(), load);
+    }
+
+    std::shared_ptr<TValue> Get(const std::string& file_name, const std::string& variant,
+                                const TLoad& load) {
+        const std::string path = CanonicalFileName(file_name);
+        const std::int64_t size = GetFileSize(path);
+        const std::int64_t time = GetFileDateTime(path);
         std::lock_guard lock(FMutex);
         auto found = FEntries.begin();
-        while (found != FEntries.end() && found->Key != key) {
+        while (found != FEntries.end() && (found->Key != path || found->Variant != variant)) {
             ++found;
         }
         if (found != FEntries.end() && found->Size == size && found->Time == time) {
@@ -42,7 +49,7 @@ class TFileCache {
         if (FEntries.size() >= MaxEntries) {
             FEntries.pop_front();
         }
-        FEntries.push_back(TEntry{key, size, time, value});
+        FEntries.push_back(TEntry{path, variant, size, time, value});
         return value;
     }
 
@@ -54,6 +61,7 @@ class TFileCache {
   private:
     struct TEntry {
         std::string Key;
+        std::string Variant;
         std::int64_t Size = 0;
         std::int64_t Time = 0;
         std::shared_ptr<TValue> Value;

@@ -1,13 +1,13 @@
 #include "rdf/rdf_file_struct.h"
 
-#include <list>
-#include <mutex>
 #include <stdexcept>
 
 #include "convert/stop_request.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "rdf/column_names.h"
+#include "rdf/file_cache.h"
+#include "rdf/jsonld_processor.h"
 #include "rdf/pivot_progress.h"
 #include "rdf/rdf_syntax.h"
 #include "rdf/text_reader.h"
@@ -170,55 +170,37 @@ void TRdfFileStruct::PassEmptyChunks() {
 
 namespace {
 
-struct TCacheEntry {
-    std::string Key;
-    std::int64_t Size;
-    std::int64_t Time;
-    std::shared_ptr<TRdfFileStruct> Struct;
-};
-
-std::mutex& CacheMutex() {
-    static std::mutex mutex;
-    return mutex;
+TFileCache<TRdfFileStruct, TRdfFileStructCache::kMaxEntries>& StructCache() {
+    static TFileCache<TRdfFileStruct, TRdfFileStructCache::kMaxEntries> cache;
+    return cache;
 }
 
-std::list<TCacheEntry>& CacheEntries() {
-    static std::list<TCacheEntry> entries;
-    return entries;
+// What decides how a file is loaded: a JSON-LD file read by the other
+// method, or a size limit that changes whole versus chunked loading, gives
+// another structure. The data mode and class are not part of it: every
+// reader sets them on the structure before reading.
+std::string LoadVariant(const std::string& file_name) {
+    std::string variant = std::to_string(TRdfFileStruct::Limits().LoadAllBytes);
+    if (SyntaxOfFile(file_name) == "jsonld") {
+        const TJsonLdSourceSettings settings = GetJsonLdSettings(file_name);
+        variant += settings.UseProcessor ? "|processor|" : "|tree walk|";
+        variant += settings.ContextFile;
+    }
+    return variant;
 }
 
 }  // namespace
 
 std::shared_ptr<TRdfFileStruct> TRdfFileStructCache::Get(const std::string& file_name) {
-    const std::string key = CanonicalFileName(file_name);
-    const std::int64_t size = GetFileSize(key);
-    const std::int64_t time = GetFileDateTime(key);
-    std::lock_guard lock(CacheMutex());
-    auto& entries = CacheEntries();
-    auto found = entries.begin();
-    while (found != entries.end() && found->Key != key) {
-        ++found;
-    }
-    if (found != entries.end() && found->Size == size && found->Time == time) {
-        return found->Struct;
-    }
-    // A changed file leaves the cache before it is loaded again, so a failed
-    // reload never hands out the old structure; holders keep theirs.
-    if (found != entries.end()) {
-        entries.erase(found);
-    }
-    auto loaded = std::make_shared<TRdfFileStruct>();
-    loaded->LoadFile(file_name);
-    if (entries.size() >= kMaxEntries) {
-        entries.pop_front();
-    }
-    entries.push_back(TCacheEntry{key, size, time, loaded});
-    return loaded;
+    return StructCache().Get(file_name, LoadVariant(file_name), [](const std::string& name) {
+        auto loaded = std::make_shared<TRdfFileStruct>();
+        loaded->LoadFile(name);
+        return loaded;
+    });
 }
 
 void TRdfFileStructCache::Clear() {
-    std::lock_guard lock(CacheMutex());
-    CacheEntries().clear();
+    StructCache().Clear();
 }
 
 }  // namespace trivanta

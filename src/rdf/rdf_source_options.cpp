@@ -156,6 +156,11 @@ bool TRdfSourceOptions::IsEqual(const TDataConvertModel& other) const {
     if (DataMode != that.DataMode || (IsRelational() && FClassType != that.FClassType)) {
         return false;
     }
+    // The choice is stored only for JSON-LD files, so only there it counts.
+    if (SyntaxOfFile(FSourceFile) == "jsonld" && (JsonLdProcessing != that.JsonLdProcessing ||
+                                                  JsonLdContextFile != that.JsonLdContextFile)) {
+        return false;
+    }
     return TFileSourceOptions::IsEqual(other);
 }
 

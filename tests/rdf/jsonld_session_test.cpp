@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ini_file.h"
+#include "rdf/rdf_file_struct.h"
 #include "rdf/rdf_loader.h"
 #include "rdf/rdf_source_options.h"
 #include "rdf/rdf_syntax.h"
@@ -66,6 +67,50 @@ TEST(JsonLdSessionKey, LoaderFollowsTheSessionsChoice) {
                   1)
             << (processor ? "processor" : "tree walk");
     }
+}
+
+// A session whose only change is the JSON-LD choice has changed; for other
+// syntaxes the choice is not stored, so it does not count.
+TEST(JsonLdSessionKey, ChoiceCountsInTheComparisonOfJsonLdSources) {
+    for (const char* file : {"/d/people.jsonld", "/d/people.nt"}) {
+        TRdfSourceOptions walk;
+        TRdfSourceOptions process;
+        walk.SetSourceFile(file);
+        process.SetSourceFile(file);
+        walk.JsonLdProcessing = "TreeWalk";
+        const bool json_ld = std::string(file).ends_with(".jsonld");
+        EXPECT_EQ(walk.IsEqual(process), !json_ld) << file;
+        walk.JsonLdProcessing = "Processor";
+        walk.JsonLdContextFile = "c.jsonld";
+        EXPECT_EQ(walk.IsEqual(process), !json_ld) << file;
+        walk.JsonLdContextFile.clear();
+        EXPECT_TRUE(walk.IsEqual(process)) << file;
+    }
+}
+
+// The file structure read one way is not handed out for the other: the
+// cache tells the two apart, and each is reused for its own choice.
+TEST(JsonLdSessionKey, CachedStructureFollowsTheChoice) {
+    testing::TTempDir dir;
+    const std::string file = dir.Write(
+        "people.jsonld",
+        R"({"@context": {"foaf": "http://xmlns.com/foaf/0.1/"}, "@id": "http://example.org/ada", "foaf:name": "Ada"})");
+    const auto predicate = [](TRdfFileStruct& structure) {
+        return structure.Triples().Database().QueryInteger(
+                   "select count(1) from t_spo where predicate = 'foaf:name'") == 1
+                   ? "foaf:name"
+                   : "expanded";
+    };
+    SetJsonLdSettings(file, {false, ""});
+    const auto walked = TRdfFileStructCache::Get(file);
+    SetJsonLdSettings(file, {true, ""});
+    const auto processed = TRdfFileStructCache::Get(file);
+    ASSERT_NE(walked, processed);
+    EXPECT_EQ(predicate(*walked), std::string("foaf:name"));
+    EXPECT_EQ(predicate(*processed), std::string("expanded"));
+    EXPECT_EQ(TRdfFileStructCache::Get(file), processed);
+    SetJsonLdSettings(file, {false, ""});
+    EXPECT_EQ(TRdfFileStructCache::Get(file), walked);
 }
 
 }  // namespace
