@@ -12,12 +12,15 @@
 #include <QVBoxLayout>
 
 #include "convert/file_writer.h"
+#include "convert/source_options.h"
 #include "mssql/db_dictionary.h"
 #include "mssql/db_object_factory.h"
 #include "mssql/table_dest_options.h"
 #include "platform/strings.h"
 #include "ui/create_table_dialog.h"
 #include "ui/prompts.h"
+#include "ui/wizard_column_map.h"
+#include "values/date_parser.h"
 
 namespace trivanta {
 namespace {
@@ -43,8 +46,15 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : QWizardPage(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(CreateTableBox());
     layout->addWidget(CreateSaveToBox());
-    layout->addStretch(1);
+    FMapGrid = new TColumnMapGrid(this);
+    connect(FMapGrid, &TColumnMapGrid::TableFieldChosen, this, &TSetTableDlg::OnTableFieldChosen);
+    layout->addWidget(FMapGrid, 1);
     UpdateStates();
+}
+
+void TSetTableDlg::Bind(TTableDestOptions& dest, TSourceOptions& source) {
+    FDest = &dest;
+    FSource = &source;
 }
 
 QWidget* TSetTableDlg::CreateTableBox() {
@@ -64,6 +74,10 @@ QWidget* TSetTableDlg::CreateTableBox() {
     FTable->setEditable(true);
     FTable->setMinimumWidth(260);
     connect(FTable, &QComboBox::currentTextChanged, this, [this] { FillUpdateKeys(); });
+    // A chosen table pairs the map at once; a typed one when typing ends.
+    connect(FTable, &QComboBox::activated, this, &TSetTableDlg::RefreshTableFields);
+    connect(FTable->lineEdit(), &QLineEdit::editingFinished, this,
+            &TSetTableDlg::RefreshTableFields);
     FNewTable = new QPushButton("Create New Table", box);
     FNewTable->setObjectName("btnNewTable");
     FNewTable->setToolTip("Create New Table");
@@ -230,18 +244,88 @@ void TSetTableDlg::SelectSchema(const QString& schema) {
 void TSetTableDlg::SelectTable(const QString& table) {
     SelectText(FTable, table);
     FillUpdateKeys();
+    RefreshTableFields();
 }
 
 void TSetTableDlg::ProposeTable(const QString& table) {
-    if (FTable->currentText().trimmed().isEmpty() && !table.isEmpty()) {
+    if (!table.isEmpty()) {
         SelectTable(table);
     }
 }
 
+bool TSetTableDlg::TableIsKnown() const {
+    // SQL Server compares names without regard to case.
+    return FDictionary == nullptr ||
+           FTable->findText(FTable->currentText().trimmed(), Qt::MatchFixedString) >= 0;
+}
+
+std::string TSetTableDlg::ProposeFormat(const std::string& field, std::size_t row) {
+    if (FDest == nullptr || FSource == nullptr) {
+        return {};
+    }
+    return FDest->DateFormatMatcher().MatchFormat(field, row, FSource->GetSampleRows());
+}
+
+// The table's fields are what the map pairs with; reading them means
+// describing the table through the options, as a run would.
+void TSetTableDlg::RefreshTableFields() {
+    if (FDest == nullptr || FFilling) {
+        return;
+    }
+    const std::string table = FCurrentSchema + "." + Trim(FTable->currentText().toStdString());
+    if (table == FMappedTable) {
+        return;
+    }
+    FMappedTable = table;
+    FMapGrid->ReadRows(FMap);
+    PairMap();
+}
+
+void TSetTableDlg::PairMap() {
+    SaveTableToOptions(*FDest);
+    try {
+        FDest->Refresh();
+    } catch (const std::exception& error) {
+        Prompter().ShowError(this, error.what());
+    }
+    const std::vector<std::string>& fields = FDest->TableStruct().FAllFieldNames;
+    TDateFormatParser* parser = FDest->DateFormatMatcher().GetParser();
+    FMapGrid->SetChoices(fields,
+                         parser != nullptr ? parser->GetFormatList() : std::vector<std::string>());
+    FMap.PairColumns(fields, [this](const std::string& field, std::size_t row) {
+        return ProposeFormat(field, row);
+    });
+    if (fields.empty()) {
+        // A table still to be made (by a script, or offline) takes the
+        // source's names unless the user types others.
+        for (TColumnMapRow& row : FMap.Rows()) {
+            if (row.TableField.empty()) {
+                row.TableField = Trim(row.FileColumn);
+            }
+        }
+    }
+    FMapGrid->ShowRows(FMap);
+}
+
+void TSetTableDlg::RefreshSourceColumns() {
+    if (FDest == nullptr || FSource == nullptr) {
+        return;
+    }
+    FMap.SetSourceColumns(FSource->GetAllColumnNames());
+    FMappedTable = FCurrentSchema + "." + Trim(FTable->currentText().toStdString());
+    PairMap();
+}
+
+void TSetTableDlg::OnTableFieldChosen(int row, const QString& field) {
+    FMapGrid->SetFormat(row, ProposeFormat(field.toStdString(), static_cast<std::size_t>(row)));
+}
+
 void TSetTableDlg::LoadFromOptions(TTableDestOptions& options) {
     const TDestTableOptions& table = options.TableOptions();
+    FFilling = true;
     SelectSchema(QString::fromStdString(options.SchemaOptions().Schema));
     SelectTable(QString::fromStdString(table.Table));
+    FFilling = false;
     FLoadType->setCurrentIndex(
         std::max(0, FLoadType->findText(QString::fromStdString(table.LoadType))));
     SelectText(FUpdateKey, QString::fromStdString(table.UpdateKey));
@@ -252,9 +336,28 @@ void TSetTableDlg::LoadFromOptions(TTableDestOptions& options) {
         FEncoding->setCurrentIndex(encoding);
     }
     UpdateStates();
+    if (!FToSqlFile->isChecked() && !TableIsKnown() && !table.Table.empty()) {
+        Prompter().ShowError(this, "Table: \"" + table.Table + "\" not exists.");
+    }
+    if (FSource != nullptr && FDest == &options) {
+        // The stored map is laid over the pairing of the stored table.
+        FMap.SetSourceColumns(FSource->GetAllColumnNames());
+        FMappedTable = FCurrentSchema + "." + Trim(table.Table);
+        PairMap();
+        FMap.LoadFromOptions(*FSource, options);
+        FMapGrid->ShowRows(FMap);
+    }
 }
 
-void TSetTableDlg::SaveToOptions(TTableDestOptions& options) const {
+void TSetTableDlg::SaveToOptions(TTableDestOptions& options) {
+    SaveTableToOptions(options);
+    if (FSource != nullptr && FDest == &options) {
+        FMapGrid->ReadRows(FMap);
+        FMap.SaveToOptions(*FSource, options);
+    }
+}
+
+void TSetTableDlg::SaveTableToOptions(TTableDestOptions& options) const {
     TDestTableOptions& table = options.TableOptions();
     // With no schema selected the stored one stays: nothing was chosen.
     if (FSchema->currentIndex() >= 0) {
@@ -293,7 +396,28 @@ bool TSetTableDlg::validatePage() {
     if (FToTable->isChecked() && FSchema->currentIndex() < 0 && FDictionary != nullptr) {
         return Refuse(FSchema, "select schema");
     }
-    return true;
+    // Only a script may name a table that does not exist yet.
+    if (FToTable->isChecked() && !TableIsKnown()) {
+        return Refuse(FTable,
+                      "Table: \"" + Trim(FTable->currentText().toStdString()) + "\" not exists.");
+    }
+    return ValidateMap();
+}
+
+bool TSetTableDlg::ValidateMap() {
+    if (FSource == nullptr) {
+        return true;
+    }
+    FMapGrid->ReadRows(FMap);
+    const std::string key =
+        IsUpdateLoad(FLoadType->currentText()) ? Trim(FUpdateKey->currentText().toStdString()) : "";
+    const std::optional<TColumnMapProblem> problem = FMap.Validate(key);
+    if (!problem) {
+        return true;
+    }
+    Prompter().ShowError(this, problem->Message);
+    FMapGrid->FocusRow(problem->Row);
+    return false;
 }
 
 }  // namespace trivanta

@@ -4,18 +4,22 @@
 
 #include <string>
 
+#include "convert/column_map.h"
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// The destination page: schema, table, load type, update key, and the SQL
-// script that may take the table's place.
+// The destination page: schema, table, load type, update key, the SQL
+// script that may take the table's place, and the column map.
 namespace trivanta {
 
+class TColumnMapGrid;
 class TDBDictionary;
 class TDBObjectFactory;
+class TSourceOptions;
 class TTableDestOptions;
 
 class TSetTableDlg : public QWizardPage {
@@ -23,6 +27,12 @@ class TSetTableDlg : public QWizardPage {
 
   public:
     explicit TSetTableDlg(QWidget* parent = nullptr);
+
+    // The options the page edits: the column map takes its rows from the
+    // source's columns and its choices from the table the options describe.
+    void Bind(TTableDestOptions& dest, TSourceOptions& source);
+    // The source changed: its columns become the map's rows, paired anew.
+    void RefreshSourceColumns();
 
     // The catalogue the lists come from; nullptr without a connection,
     // where only free texts and a SQL file make sense.
@@ -33,14 +43,15 @@ class TSetTableDlg : public QWizardPage {
     // a created table is selected.
     void CreateNewTable();
     void SelectSchema(const QString& schema);
+    // Chooses a table as the user would: the map is paired with its fields.
     void SelectTable(const QString& table);
-    // The source's default table name, when no table is chosen yet.
+    // The source's default table name, proposed when the source changed.
     void ProposeTable(const QString& table);
     // "Refresh Tables": the list read again, the typed table kept.
     void RefreshTables();
 
     void LoadFromOptions(TTableDestOptions& options);
-    void SaveToOptions(TTableDestOptions& options) const;
+    void SaveToOptions(TTableDestOptions& options);
     bool validatePage() override;
 
     QComboBox* SchemaList() const { return FSchema; }
@@ -50,6 +61,8 @@ class TSetTableDlg : public QWizardPage {
     QRadioButton* SqlFileChoice() const { return FToSqlFile; }
     QLineEdit* SqlFileEdit() const { return FSqlFile; }
     QComboBox* EncodingList() const { return FEncoding; }
+    TColumnMapGrid* ColumnMapGrid() const { return FMapGrid; }
+    const TColumnMap& ColumnMap() const { return FMap; }
 
   private:
     QWidget* CreateTableBox();
@@ -57,6 +70,13 @@ class TSetTableDlg : public QWizardPage {
     void FillUpdateKeys();
     void UpdateStates();
     bool Refuse(QWidget* field, const std::string& message);
+    void SaveTableToOptions(TTableDestOptions& options) const;
+    void RefreshTableFields();
+    void PairMap();
+    void OnTableFieldChosen(int row, const QString& field);
+    std::string ProposeFormat(const std::string& field, std::size_t row);
+    bool TableIsKnown() const;
+    bool ValidateMap();
 
     TDBDictionary* FDictionary = nullptr;
     TDBObjectFactory* FDestination = nullptr;
@@ -72,7 +92,15 @@ class TSetTableDlg : public QWizardPage {
     QLineEdit* FSqlFile;
     QPushButton* FBrowseSqlFile;
     QComboBox* FEncoding;
+    TColumnMapGrid* FMapGrid;
     std::string FCurrentSchema;
+    TColumnMap FMap;
+    TTableDestOptions* FDest = nullptr;
+    TSourceOptions* FSource = nullptr;
+    // The schema and table whose fields the map offers.
+    std::string FMappedTable;
+    // Filling from options must not pair the map again.
+    bool FFilling = false;
 };
 
 }  // namespace trivanta

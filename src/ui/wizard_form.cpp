@@ -62,6 +62,8 @@ T1To1Wizard::T1To1Wizard(TConvertSessionObjectFactory& factory, const std::strin
     setButtonText(QWizard::FinishButton, "Close");
     button(QWizard::FinishButton)->setToolTip("Close wizard and see import results");
     FConvertPage->OnSaveSession = [this] { SaveSessionAs(); };
+    FDestPage->Bind(TableDest(*FSession), RdfSource(*FSession));
+    connect(FSourcePage, &TOpenRdfDlg::SourceChanged, this, [this] { FSourceChanged = true; });
     connect(FConvertPage, &TOutputDlg::RunningChanged, this, &T1To1Wizard::OnRunningChanged);
     FSteps->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     FSteps->setMinimumWidth(150);
@@ -100,8 +102,7 @@ void T1To1Wizard::initializePage(int id) {
                     FDestPage->SetDestination(destination);
                 }
             }
-            FDestPage->ProposeTable(
-                QString::fromStdString(RdfSource(*FSession).GetDefaultTableName()));
+            RefreshDestination();
             break;
         case kSummaryPage:
             FSummaryPage->ShowSummary(FSession->GetDescription());
@@ -113,6 +114,23 @@ void T1To1Wizard::initializePage(int id) {
         default:
             break;
     }
+}
+
+// A changed source proposes its own table and gives the map other rows;
+// otherwise what the user set on the destination page stays.
+void T1To1Wizard::RefreshDestination() {
+    if (!FSourceChanged) {
+        return;
+    }
+    FSourceChanged = false;
+    TRdfSourceOptions& source = RdfSource(*FSession);
+    try {
+        source.Refresh();
+    } catch (const std::exception& error) {
+        Prompter().ShowError(this, error.what());
+    }
+    FDestPage->ProposeTable(QString::fromStdString(source.GetDefaultTableName()));
+    FDestPage->RefreshSourceColumns();
 }
 
 void T1To1Wizard::SavePage(int id) {
@@ -162,6 +180,8 @@ void T1To1Wizard::SaveVisitedPages() {
 void T1To1Wizard::LoadPages() {
     LoadSessionOptions("TRdfSourceController",
                        [this] { FSourcePage->LoadFromOptions(RdfSource(*FSession)); });
+    // The loaded session's own table and map are filled next, not proposed.
+    FSourceChanged = false;
     LoadSessionOptions("TTableDestController", [this] {
         initializePage(kDestPage);
         FDestPage->LoadFromOptions(TableDest(*FSession));

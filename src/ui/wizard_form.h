@@ -58,6 +58,7 @@ class T1To1Wizard : public QWizard {
     void RunConversion();
     void OnRunningChanged(bool running);
     void ShowSteps();
+    void RefreshDestination();
 
     TConvertSessionObjectFactory& FFactory;
     std::unique_ptr<TConvertSession> FSession;
@@ -69,6 +70,8 @@ class T1To1Wizard : public QWizard {
     TOutputDlg* FConvertPage;
     QLabel* FSteps;
     bool FDictionarySet = false;
+    // The source page changed since the destination last read its columns.
+    bool FSourceChanged = true;
 };
 
 }  // namespace trivanta

@@ -17,8 +17,10 @@
 
 #include "platform/files.h"
 #include "rdf/data_modes.h"
+#include "rdf/jsonld_processor.h"
 #include "rdf/rdf_file_struct.h"
 #include "rdf/rdf_source_options.h"
+#include "rdf/rdf_syntax.h"
 #include "rdf/text_reader.h"
 #include "ui/prompts.h"
 #include "ui/wizard_session.h"
@@ -51,7 +53,7 @@ TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWizardPage(parent) {
     auto* browse = new QPushButton("Browse...", this);
     connect(browse, &QPushButton::clicked, this, &TOpenRdfDlg::Browse);
     connect(FFile, &QLineEdit::editingFinished, this, [this] {
-        if (!FFilling) {
+        if (!FFilling && FileName() != FLoadedName) {
             LoadFile();
         }
     });
@@ -80,7 +82,20 @@ TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWizardPage(parent) {
             ApplyClass();
         }
     });
+    FJsonLdLabel = new QLabel("Read JSON-LD by", this);
+    FJsonLd = new QComboBox(this);
+    FJsonLd->setObjectName("cbbJsonLdProcessing");
+    FJsonLd->addItem("JSON-LD 1.1 processor", QString(kJsonLdProcessor));
+    FJsonLd->addItem("Tree walk", QString(kJsonLdTreeWalk));
+    connect(FJsonLd, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FFilling) {
+            LoadFile();
+        }
+    });
     auto* mode_row = new QHBoxLayout;
+    mode_row->addWidget(FJsonLdLabel);
+    mode_row->addWidget(FJsonLd);
+    mode_row->addSpacing(20);
     mode_row->addWidget(new QLabel("Data View As", this));
     mode_row->addWidget(FDataMode);
     mode_row->addSpacing(20);
@@ -103,6 +118,8 @@ TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWizardPage(parent) {
     layout->addWidget(FGrid, 1);
     FClassLabel->hide();
     FClassType->hide();
+    FJsonLdLabel->hide();
+    FJsonLd->hide();
 }
 
 // A focused edit reports "editing finished" while the base class destroys
@@ -139,11 +156,23 @@ bool TOpenRdfDlg::FileMissing(const std::string& name) {
     return true;
 }
 
+std::string TOpenRdfDlg::JsonLdProcessing() const {
+    return FJsonLd->currentData().toString().toStdString();
+}
+
 void TOpenRdfDlg::LoadFile() {
     const std::string name = FileName().toStdString();
     if (name.empty()) {
         return;
     }
+    FLoadedName = FileName();
+    // Whatever happens below, the destination's rows are no longer these.
+    emit SourceChanged();
+    const bool json_ld = SyntaxOfFile(name) == "jsonld";
+    FJsonLdLabel->setVisible(json_ld);
+    FJsonLd->setVisible(json_ld);
+    // The choice travels with the file name to the loader and the cache.
+    SetJsonLdSettings(name, {JsonLdProcessing() == kJsonLdProcessor, FJsonLdContextFile});
     FFilling = true;
     FDataMode->setCurrentIndex(0);
     FClassType->clear();
@@ -179,6 +208,7 @@ void TOpenRdfDlg::ApplyDataMode() {
     if (!FStruct) {
         return;
     }
+    emit SourceChanged();
     const bool relational = FDataMode->currentText().toStdString() == kDataModeRelational;
     FClassLabel->setVisible(relational);
     FClassType->setVisible(relational);
@@ -205,6 +235,7 @@ void TOpenRdfDlg::ApplyClass() {
     if (!FStruct) {
         return;
     }
+    emit SourceChanged();
     FGrid->clear();
     FGrid->setRowCount(0);
     try {
@@ -273,6 +304,12 @@ void TOpenRdfDlg::SetClassType(const QString& class_type) {
 }
 
 void TOpenRdfDlg::LoadFromOptions(TRdfSourceOptions& options) {
+    // The stored way of reading comes first: the file is read once, by it.
+    FJsonLdContextFile = options.JsonLdContextFile;
+    FFilling = true;
+    FJsonLd->setCurrentIndex(
+        std::max(0, FJsonLd->findData(QString::fromStdString(options.JsonLdProcessing))));
+    FFilling = false;
     SetFileName(QString::fromStdString(options.GetSourceFile()));
     SetDataMode(QString::fromStdString(options.DataMode.empty() ? std::string(kDataModeSpo)
                                                                 : options.DataMode));
@@ -284,6 +321,7 @@ void TOpenRdfDlg::LoadFromOptions(TRdfSourceOptions& options) {
 void TOpenRdfDlg::SaveToOptions(TRdfSourceOptions& options) const {
     options.SetSourceFile(FileName().toStdString());
     options.DataMode = FDataMode->currentText().toStdString();
+    options.JsonLdProcessing = JsonLdProcessing();
     options.SetClassType(options.DataMode == kDataModeRelational
                              ? FClassType->currentText().toStdString()
                              : std::string());

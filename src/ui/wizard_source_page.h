@@ -11,8 +11,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTableWidget;
 
-// The RDF source page: the file, its first lines, the data mode, the class
-// of Relational rows and a preview grid of the rows they give.
+// The RDF source page: the file, its first lines, how a JSON-LD file is
+// read, the data mode, the class of Relational rows and a preview grid of
+// the rows they give.
 namespace trivanta {
 
 class TRdfFileStruct;
@@ -37,8 +38,14 @@ class TOpenRdfDlg : public QWizardPage {
 
     QComboBox* DataModeList() const { return FDataMode; }
     QComboBox* ClassList() const { return FClassType; }
+    QComboBox* JsonLdList() const { return FJsonLd; }
     QTableWidget* PreviewGrid() const { return FGrid; }
     QPlainTextEdit* PreviewText() const { return FPreview; }
+
+  signals:
+    // The file, the way it is read, the data mode or the class changed:
+    // the rows the destination maps are others.
+    void SourceChanged();
 
   private:
     void Browse();
@@ -47,12 +54,18 @@ class TOpenRdfDlg : public QWizardPage {
     void ApplyClass();
     void ShowPreview();
     bool FileMissing(const std::string& name);
+    std::string JsonLdProcessing() const;
 
     QLineEdit* FFile;
     QPlainTextEdit* FPreview;
     QComboBox* FDataMode;
     QLabel* FClassLabel;
     QComboBox* FClassType;
+    QLabel* FJsonLdLabel;
+    QComboBox* FJsonLd;
+    std::string FJsonLdContextFile;
+    // The file as last loaded: finishing an edit without a change keeps it.
+    QString FLoadedName;
     QTableWidget* FGrid;
     std::shared_ptr<TRdfFileStruct> FStruct;
     // Filling controls from code must not reload what it fills.
