@@ -336,9 +336,6 @@ void TSetTableDlg::LoadFromOptions(TTableDestOptions& options) {
         FEncoding->setCurrentIndex(encoding);
     }
     UpdateStates();
-    if (!FToSqlFile->isChecked() && !TableIsKnown() && !table.Table.empty()) {
-        Prompter().ShowError(this, "Table: \"" + table.Table + "\" not exists.");
-    }
     if (FSource != nullptr && FDest == &options) {
         // The stored map is laid over the pairing of the stored table.
         FMap.SetSourceColumns(FSource->GetAllColumnNames());
