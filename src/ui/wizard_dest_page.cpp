@@ -134,13 +134,17 @@ QWidget* TSetTableDlg::CreateSaveToBox() {
     choices->addWidget(FToTable);
     choices->addWidget(FToSqlFile);
     choices->addStretch(1);
+    // The file and its encoding share a row, leaving room for the map.
     auto* file_row = new QHBoxLayout;
     file_row->addWidget(FSqlFile, 1);
     file_row->addWidget(FBrowseSqlFile);
+    file_row->addSpacing(12);
+    FEncodingLabel = new QLabel("Encoding", box);
+    file_row->addWidget(FEncodingLabel);
+    file_row->addWidget(FEncoding);
     auto* form = new QFormLayout(box);
     form->addRow(choices);
     form->addRow(FSqlFileLabel, file_row);
-    form->addRow("Encoding", FEncoding);
     return box;
 }
 
@@ -151,7 +155,8 @@ void TSetTableDlg::UpdateStates() {
     const bool to_file = FToSqlFile->isChecked();
     for (QWidget* field :
          {static_cast<QWidget*>(FSqlFileLabel), static_cast<QWidget*>(FSqlFile),
-          static_cast<QWidget*>(FBrowseSqlFile), static_cast<QWidget*>(FEncoding)}) {
+          static_cast<QWidget*>(FBrowseSqlFile), static_cast<QWidget*>(FEncodingLabel),
+          static_cast<QWidget*>(FEncoding)}) {
         field->setEnabled(to_file);
     }
 }

@@ -91,6 +91,7 @@ class TSetTableDlg : public QWizardPage {
     QLabel* FSqlFileLabel;
     QLineEdit* FSqlFile;
     QPushButton* FBrowseSqlFile;
+    QLabel* FEncodingLabel;
     QComboBox* FEncoding;
     TColumnMapGrid* FMapGrid;
     std::string FCurrentSchema;

@@ -76,14 +76,17 @@ TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWizardPage(parent) {
     });
     FClassLabel = new QLabel("RDF Class Type", this);
     FClassType = new QComboBox(this);
+    // Class IRIs are long: the list is as wide as its longest one.
+    FClassType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     FClassType->setObjectName("cbbClassType");
     connect(FClassType, &QComboBox::currentIndexChanged, this, [this] {
         if (!FFilling) {
             ApplyClass();
         }
     });
-    FJsonLdLabel = new QLabel("Read JSON-LD by", this);
-    FJsonLd = new QComboBox(this);
+    // Shown for JSON-LD files only, with its gap to the next field.
+    FJsonLdBox = new QWidget(this);
+    FJsonLd = new QComboBox(FJsonLdBox);
     FJsonLd->setObjectName("cbbJsonLdProcessing");
     FJsonLd->addItem("JSON-LD 1.1 processor", QString(kJsonLdProcessor));
     FJsonLd->addItem("Tree walk", QString(kJsonLdTreeWalk));
@@ -92,10 +95,13 @@ TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWizardPage(parent) {
             LoadFile();
         }
     });
+    auto* json_ld_row = new QHBoxLayout(FJsonLdBox);
+    json_ld_row->setContentsMargins(0, 0, 0, 0);
+    json_ld_row->addWidget(new QLabel("Read JSON-LD by", FJsonLdBox));
+    json_ld_row->addWidget(FJsonLd);
+    json_ld_row->addSpacing(20);
     auto* mode_row = new QHBoxLayout;
-    mode_row->addWidget(FJsonLdLabel);
-    mode_row->addWidget(FJsonLd);
-    mode_row->addSpacing(20);
+    mode_row->addWidget(FJsonLdBox);
     mode_row->addWidget(new QLabel("Data View As", this));
     mode_row->addWidget(FDataMode);
     mode_row->addSpacing(20);
@@ -118,8 +124,7 @@ TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWizardPage(parent) {
     layout->addWidget(FGrid, 1);
     FClassLabel->hide();
     FClassType->hide();
-    FJsonLdLabel->hide();
-    FJsonLd->hide();
+    FJsonLdBox->hide();
 }
 
 // A focused edit reports "editing finished" while the base class destroys
@@ -169,8 +174,7 @@ void TOpenRdfDlg::LoadFile() {
     // Whatever happens below, the destination's rows are no longer these.
     emit SourceChanged();
     const bool json_ld = SyntaxOfFile(name) == "jsonld";
-    FJsonLdLabel->setVisible(json_ld);
-    FJsonLd->setVisible(json_ld);
+    FJsonLdBox->setVisible(json_ld);
     // The choice travels with the file name to the loader and the cache.
     SetJsonLdSettings(name, {JsonLdProcessing() == kJsonLdProcessor, FJsonLdContextFile});
     FFilling = true;

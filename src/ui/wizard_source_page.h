@@ -61,7 +61,7 @@ class TOpenRdfDlg : public QWizardPage {
     QComboBox* FDataMode;
     QLabel* FClassLabel;
     QComboBox* FClassType;
-    QLabel* FJsonLdLabel;
+    QWidget* FJsonLdBox;
     QComboBox* FJsonLd;
     std::string FJsonLdContextFile;
     // The file as last loaded: finishing an edit without a change keeps it.

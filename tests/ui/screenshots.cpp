@@ -269,6 +269,16 @@ void WizardPictures(TDBObjectFactory& factory) {
                    "\"^^<http://www.w3.org/2001/XMLSchema#date> .\n";
     }
     TRdfToDBSessionObjectFactory sessions;
+    {
+        // A JSON-LD file offers the choice of how it is read.
+        T1To1Wizard json_ld(sessions, "File");
+        json_ld.SourcePage()->SetFileName(QString::fromStdString(dir.Write(
+            "people.jsonld",
+            R"({"@context": {"name": "http://xmlns.com/foaf/0.1/name", "born": "http://ex.org/born"},
+"@graph": [{"@id": "http://ex.org/people/ann", "name": "Ann Lee", "born": "1980-03-14"},
+{"@id": "http://ex.org/people/bob", "name": "Bob Stone", "born": "1975-11-02"}]})")));
+        Save(json_ld, "wizard_source_jsonld");
+    }
     T1To1Wizard wizard(sessions, "File");
     wizard.SourcePage()->SetFileName(QString::fromStdString(dir.Write("people.nt", triples)));
     Save(wizard, "wizard_source");
@@ -281,10 +291,12 @@ void WizardPictures(TDBObjectFactory& factory) {
     wizard.DestPage()->RefreshTables();
     wizard.DestPage()->SelectTable("person");
     wizard.DestPage()->LoadTypeList()->setCurrentText("Upsert");
+    wizard.DestPage()->UpdateKeyList()->setCurrentText("subject");
     Save(wizard, "wizard_dest");
     wizard.DestPage()->LoadTypeList()->setCurrentText("Append");
     wizard.DestPage()->SqlFileChoice()->setChecked(true);
     wizard.DestPage()->SqlFileEdit()->setText(QString::fromStdString(dir.File("people.sql")));
+    Save(wizard, "wizard_dest_sql_file");
     wizard.next();
     Save(wizard, "wizard_summary");
     wizard.next();

@@ -202,7 +202,7 @@ TEST_F(WizardTest, JsonLdChoiceIsProposedForNewSessionsAndKeptForLoadedOnes) {
     T1To1Wizard& wizard = NewWizard();
     TOpenRdfDlg& source = *wizard.SourcePage();
     source.SetFileName(QString::fromStdString(FSource));
-    EXPECT_FALSE(source.JsonLdList()->isHidden());
+    EXPECT_TRUE(source.JsonLdList()->isVisible());
     EXPECT_EQ(source.JsonLdList()->currentData().toString(), "Processor");
     EXPECT_EQ(source.PreviewGrid()->rowCount(), 1);
     source.JsonLdList()->setCurrentIndex(source.JsonLdList()->findData("TreeWalk"));
