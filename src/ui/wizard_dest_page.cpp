@@ -67,6 +67,7 @@ QWidget* TSetTableDlg::CreateTableBox() {
         if (!schema.isEmpty() && schema.toStdString() != FCurrentSchema) {
             FCurrentSchema = schema.toStdString();
             RefreshTables();
+            RefreshTableFields();
         }
     });
     FTable = new QComboBox(box);
