@@ -93,6 +93,33 @@ TEST_F(WizardTest, ColumnMapPairsWithTheChosenTableAndChecksItsRows) {
     EXPECT_EQ(wizard.currentId(), T1To1Wizard::kSummaryPage) << Errors();
 }
 
+QComboBox& FormatBox(TSetTableDlg& page, int row) {
+    return *qobject_cast<QComboBox*>(Grid(page).cellWidget(row, TColumnMapGrid::kFormat));
+}
+
+// A date field gets the layout its source column's sample shows, when it is
+// paired and when the user chooses it.
+TEST_F(WizardTest, DateFieldGetsTheFormatOfItsSample) {
+    DropTableIfExists("born");
+    FConnection.ExecSql(
+        "create table born (subject nvarchar(400), predicate nvarchar(400), object date)");
+    T1To1Wizard& wizard = NewWizard();
+    wizard.SourcePage()->SetFileName(QString::fromStdString(
+        FDir.Write("born.nt",
+                   "<http://ex.org/p/1> <http://ex.org/born> \"1980-03-14\" .\n"
+                   "<http://ex.org/p/2> <http://ex.org/born> \"1975-11-02\" .\n")));
+    wizard.next();
+    TSetTableDlg& dest = *wizard.DestPage();
+    dest.SelectTable("born");
+    EXPECT_EQ(FormatBox(dest, 0).currentText(), "");
+    EXPECT_EQ(FormatBox(dest, 2).currentText(), "yyyy-mm-dd");
+    FormatBox(dest, 2).setCurrentText("");
+    QComboBox& field = FieldBox(dest, 2);
+    field.setCurrentIndex(field.findText("object"));
+    emit field.activated(field.currentIndex());
+    EXPECT_EQ(FormatBox(dest, 2).currentText(), "yyyy-mm-dd");
+}
+
 // A source that did not change leaves the user's map alone; another data
 // mode or class gives new rows and proposes the class's table.
 TEST_F(WizardTest, ChangedSourceGivesTheMapNewRows) {
