@@ -52,6 +52,12 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : QWizardPage(parent) {
     UpdateStates();
 }
 
+// A focused table edit reports "editing finished" while the base class
+// destroys it, when the options it would read may already be gone.
+TSetTableDlg::~TSetTableDlg() {
+    FTable->lineEdit()->disconnect(this);
+}
+
 void TSetTableDlg::Bind(TTableDestOptions& dest, TSourceOptions& source) {
     FDest = &dest;
     FSource = &source;

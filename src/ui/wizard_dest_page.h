@@ -27,6 +27,7 @@ class TSetTableDlg : public QWizardPage {
 
   public:
     explicit TSetTableDlg(QWidget* parent = nullptr);
+    ~TSetTableDlg() override;
 
     // The options the page edits: the column map takes its rows from the
     // source's columns and its choices from the table the options describe.
