@@ -192,8 +192,8 @@ TEST_F(WizardTest, RelationalRowsOfAClassFromTheWizardAndFromItsSession) {
     EXPECT_TRUE(FPrompter.Questions.empty());
 }
 
-// A session naming a table the database no longer has opens on the
-// destination page with its names and says why, instead of not loading.
+// A session naming a table or schema the database no longer has opens on
+// the destination page with its names and says why, instead of not loading.
 TEST_F(WizardTest, SessionWithAMissingTableOpensOnTheDestinationPage) {
     FillPages("statements");
     const std::string session = SaveSession("people");
@@ -204,6 +204,17 @@ TEST_F(WizardTest, SessionWithAMissingTableOpensOnTheDestinationPage) {
     EXPECT_EQ(wizard.currentId(), T1To1Wizard::kDestPage);
     EXPECT_EQ(wizard.DestPage()->TableList()->currentText(), "statements");
     EXPECT_EQ(FPrompter.Errors, Names{"Table: \"statements\" not exists."});
+
+    // The same for a schema the database lacks.
+    TIniFile file(session);
+    file.WriteString("Load", "DestSchema", "gone");
+    file.UpdateFile();
+    FWizard.reset();
+    FPrompter.Errors.clear();
+    T1To1Wizard& other = NewWizard();
+    other.LoadSessionFile(session);
+    EXPECT_EQ(other.currentId(), T1To1Wizard::kDestPage);
+    EXPECT_EQ(FPrompter.Errors, (Names{"Schema: \"gone\" not exists.", "select schema"}));
 }
 
 // Logged on, a script may still name a table the database lacks: the
