@@ -100,8 +100,10 @@ class TRdfFileStruct {
 };
 
 // Loaded files shared by the wizard and the conversion. Keyed by canonical
-// path and revalidated by size and modification time; a structure stays
-// alive while any holder keeps its pointer, even after eviction.
+// path and by how the file is loaded (the JSON-LD settings given for it, the
+// whole-file size limit), revalidated by size and modification time; a
+// structure stays alive while any holder keeps its pointer, even after
+// eviction.
 class TRdfFileStructCache {
   public:
     static constexpr std::size_t kMaxEntries = 21;
