@@ -14,7 +14,7 @@
 #include "mssql/db_writer.h"
 #include "mssql/table_dictionary.h"
 #include "standin/server.h"
-#include "tds_counting_proxy.h"
+#include "tds_counting_relay.h"
 #include "test_database.h"
 #include "values/sql_creator.h"
 #include "values/table_struct.h"
@@ -66,7 +66,7 @@ struct TTarget {
 
 // The stand-in behind the counting relay.
 struct TStandinRig {
-    TStandinRig() : Proxy(StartServer(Server)), Target(Settings(Proxy.Port())) {}
+    TStandinRig() : Relay(StartServer(Server)), Target(Settings(Relay.Port())) {}
 
     static std::uint16_t StartServer(standin::TTdsStandinServer& server) {
         server.Start();
@@ -85,7 +85,7 @@ struct TStandinRig {
     }
 
     standin::TTdsStandinServer Server;
-    bench::TTdsCountingProxy Proxy;
+    testing::TTdsCountingRelay Relay;
     TTarget Target;
 };
 
@@ -120,31 +120,38 @@ void WriteRows(TUniDBWriter& writer, int rows) {
 }
 
 template <typename TWriter>
-void RunAppend(benchmark::State& state, TTarget& target, const bench::TTdsCountingProxy* proxy) {
+void RunAppend(benchmark::State& state, TTarget& target, const testing::TTdsCountingRelay* relay) {
     TWriter writer;
     writer.SetConnection(&target.Connection);
     writer.SetTableStruct(&target.Table);
-    std::uint64_t requests = 0;
+    testing::TRequestCounts counted;
     for (auto _ : state) {
         state.PauseTiming();
         target.Connection.ExecSql("truncate table t_bench");
-        const std::uint64_t before = proxy != nullptr ? proxy->Requests() : 0;
+        const testing::TRequestCounts before = relay != nullptr ? relay->Counts() : counted;
         state.ResumeTiming();
         WriteRows(writer, static_cast<int>(state.range(0)));
-        requests += proxy != nullptr ? proxy->Requests() - before : 0;
+        if (relay != nullptr) {
+            const testing::TRequestCounts after = relay->Counts();
+            counted.Requests += after.Requests - before.Requests;
+            counted.Prepares += after.Prepares - before.Prepares;
+        }
     }
     const double rows = static_cast<double>(state.iterations() * state.range(0));
     state.SetItemsProcessed(static_cast<std::int64_t>(rows));
     state.counters["rows_per_s"] = benchmark::Counter(rows, benchmark::Counter::kIsRate);
-    if (proxy != nullptr) {
-        state.counters["round_trips_per_1000_rows"] = static_cast<double>(requests) * 1000.0 / rows;
+    if (relay != nullptr) {
+        state.counters["round_trips_per_1000_rows"] =
+            static_cast<double>(counted.Requests) * 1000.0 / rows;
+        state.counters["prepares_per_run"] =
+            static_cast<double>(counted.Prepares) / static_cast<double>(state.iterations());
     }
 }
 
 template <typename TWriter>
 void BM_Append(benchmark::State& state) {
     TStandinRig& rig = Rig();
-    RunAppend<TWriter>(state, rig.Target, &rig.Proxy);
+    RunAppend<TWriter>(state, rig.Target, &rig.Relay);
 }
 
 template <typename TWriter>

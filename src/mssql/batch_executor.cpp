@@ -87,7 +87,7 @@ void TBatchOperateExecutor::StartWork() {
 void TBatchOperateExecutor::EndWork() {
     // Every array was committed; this ends the transaction the last one left open.
     if (!ConnectionLost() && Connection().InTransaction()) {
-        Connection().Commit();
+        Connection().LeaveCommittedTransaction();
     }
     if (ConnectionLost()) {
         throw std::runtime_error("The connection to the database was lost: " + LostMessage());

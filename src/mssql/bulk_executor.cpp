@@ -114,7 +114,7 @@ bool TBulkCopyExecutor::SendBatch(int rows, std::string& message) {
     // The arrays leave a transaction open; a bulk batch after them must not
     // run inside it, or its rows would wait for a later commit.
     if (sent && Connection().InTransaction()) {
-        Connection().Commit();
+        Connection().LeaveCommittedTransaction();
     }
     return sent;
 }

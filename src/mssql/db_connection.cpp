@@ -122,6 +122,15 @@ void TDBConnection::CommitRetaining() {
     CheckOdbc(SQLEndTran(SQL_HANDLE_DBC, FHandle, SQL_COMMIT), SQL_HANDLE_DBC, FHandle, "Commit");
 }
 
+void TDBConnection::LeaveCommittedTransaction() {
+    RequireConnected();
+    if (!FInTransaction) {
+        return;
+    }
+    FInTransaction = false;
+    SetAutoCommit(true);
+}
+
 void TDBConnection::Rollback() {
     EndTransaction(SQL_ROLLBACK);
 }

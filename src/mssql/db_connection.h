@@ -51,6 +51,10 @@ class TDBConnection {
     // Commits and stays in a transaction: autocommit remains off, so the
     // next statement starts the next transaction without a request of its own.
     void CommitRetaining();
+    // Ends a transaction whose work is all committed already: autocommit goes
+    // back on, which makes the driver roll back the empty transaction the
+    // last commit began, one request instead of a commit and that rollback.
+    void LeaveCommittedTransaction();
     bool InTransaction() const { return FInTransaction; }
 
     // Runs a statement without parameters; answers the rows it affected.

@@ -10,8 +10,6 @@
 #include "platform/strings.h"
 
 namespace trivanta {
-namespace {}  // namespace
-
 std::int64_t TDBField::AsInteger() const {
     return FIsNull ? 0 : StrToInt64(FValue);
 }
@@ -86,6 +84,11 @@ void TDBQuery::SetSql(std::string_view sql) {
 void TDBQuery::SetMarkedSql(TMarkedSql marked, std::string_view sql) {
     Close();
     Unprepare();
+    // The bound memory belongs to the parameters about to be replaced.
+    if (FHandle != SQL_NULL_HSTMT) {
+        SQLFreeStmt(FHandle, SQL_RESET_PARAMS);
+    }
+    FBuffers.clear();
     FSql = std::string(sql);
     FOdbcSql = std::move(marked.Text);
     FParams.clear();
@@ -136,25 +139,38 @@ void TDBQuery::Unprepare() {
     }
 }
 
+// Each parameter's memory is bound once and refilled in place: binding
+// again would make the driver prepare the statement again on the server.
 void TDBQuery::BindParams(std::size_t rows) {
     SQLHSTMT stmt = Statement();
+    if (FBuffers.size() == FParams.size() && RefillParams(rows)) {
+        return;
+    }
     SQLFreeStmt(stmt, SQL_RESET_PARAMS);
     FBuffers.clear();
     for (const auto& param : FParams) {
-        FBuffers.push_back(std::make_unique<TParamBuffer>(TParamBuffer::Build(*param, rows)));
+        FBuffers.push_back(
+            std::make_unique<TParamBuffer>(TParamBuffer::Build(*param, rows, param->ValueCount())));
     }
     for (std::size_t marker = 0; marker < FMarkerParams.size(); ++marker) {
         const TDBParam& param = *FParams[FMarkerParams[marker]];
         TParamBuffer& buffer = *FBuffers[FMarkerParams[marker]];
-        const SQLSMALLINT io = param.Direction() == TParamDirection::Input ? SQL_PARAM_INPUT
-                               : param.Direction() == TParamDirection::Output
-                                   ? SQL_PARAM_OUTPUT
-                                   : SQL_PARAM_INPUT_OUTPUT;
-        Check(SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(marker + 1), io, buffer.CType,
+        Check(SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(marker + 1), buffer.Io, buffer.CType,
                                buffer.SqlType, buffer.ColumnSize, buffer.Scale, buffer.Data.data(),
                                buffer.ElementSize, buffer.Lengths.data()),
               "Binding parameter " + param.Name());
     }
+}
+
+// A parameter that needs another binding makes all of them bound again,
+// which also rewrites the buffers refilled before it.
+bool TDBQuery::RefillParams(std::size_t rows) {
+    for (std::size_t index = 0; index < FParams.size(); ++index) {
+        if (!FBuffers[index]->Refill(*FParams[index], rows)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 SQLRETURN TDBQuery::Run(std::size_t rows) {

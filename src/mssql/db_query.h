@@ -118,6 +118,7 @@ class TDBQuery {
     SQLHSTMT Statement();
     void ReleaseHandle();
     void BindParams(std::size_t rows);
+    bool RefillParams(std::size_t rows);
     SQLRETURN Run(std::size_t rows);
     void AfterExecute();
     bool OpenCurrentResult();

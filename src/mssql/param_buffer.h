@@ -5,11 +5,14 @@
 #include "mssql/db_params.h"
 #include "mssql/odbc_support.h"
 
-// The bound memory of one parameter for one execution: column-wise, one
-// element and one length indicator per row.
+// The bound memory of one parameter: column-wise, one element and one
+// length indicator per row. A buffer bound once is filled again in place
+// for later executions, since binding anew makes the driver prepare the
+// statement again on the server.
 namespace trivanta {
 
 struct TParamBuffer {
+    SQLSMALLINT Io = SQL_PARAM_INPUT;
     SQLSMALLINT CType = SQL_C_WCHAR;
     SQLSMALLINT SqlType = SQL_WVARCHAR;
     SQLULEN ColumnSize = 0;
@@ -18,8 +21,13 @@ struct TParamBuffer {
     std::vector<char> Data;
     std::vector<SQLLEN> Lengths;
 
-    // Fills the buffer from rows 0..rows-1 of the parameter.
-    static TParamBuffer Build(const TDBParam& param, std::size_t rows);
+    // A buffer for rows 0..rows-1 of the parameter, with room for
+    // `capacity` rows (at least `rows`).
+    static TParamBuffer Build(const TDBParam& param, std::size_t rows, std::size_t capacity);
+    // Fills this bound buffer with rows 0..rows-1 of the parameter without
+    // moving its memory; false, and nothing changed, when the values need
+    // another binding (another declared type, longer elements, more rows).
+    bool Refill(const TDBParam& param, std::size_t rows);
     // Stores row 0 back into an output parameter.
     void ReadBack(TDBParam& param) const;
 };

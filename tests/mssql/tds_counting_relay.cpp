@@ -1,4 +1,4 @@
-#include "tds_counting_proxy.h"
+#include "tds_counting_relay.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,11 +9,19 @@
 #include <stdexcept>
 #include <vector>
 
-namespace trivanta::bench {
+namespace trivanta::testing {
 namespace {
 
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::uint8_t kEndOfMessage = 0x01;
+constexpr std::uint8_t kRpcPacket = 0x03;
+constexpr std::uint8_t kBulkLoadPacket = 0x07;
+constexpr std::uint8_t kTransactionPacket = 0x0E;
+// Procedure ids of an RPC sent by number (name length 0xFFFF).
+constexpr std::uint16_t kProcByNumber = 0xFFFF;
+constexpr std::uint16_t kSpPrepare = 11;
+constexpr std::uint16_t kSpPrepExec = 13;
+constexpr std::uint16_t kSpUnprepare = 15;
 
 sockaddr_in Loopback(std::uint16_t port) {
     sockaddr_in address{};
@@ -23,38 +31,81 @@ sockaddr_in Loopback(std::uint16_t port) {
     return address;
 }
 
-// Follows the packet headers of one direction: status byte 1, big-endian
-// length in bytes 2 and 3.
+std::uint32_t ReadUInt32(const unsigned char* data) {
+    return data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<std::uint32_t>(data[3]) << 24);
+}
+
+// Follows the packet headers of one direction (type byte 0, status byte 1,
+// big-endian length in bytes 2 and 3) and classifies each message by its
+// first packet: an RPC's procedure comes after the ALL_HEADERS block.
 class TPacketCounter {
   public:
-    std::uint64_t Feed(const unsigned char* data, std::size_t size) {
-        std::uint64_t ended = 0;
+    TRequestCounts Feed(const unsigned char* data, std::size_t size) {
+        TRequestCounts counts;
         for (std::size_t index = 0; index < size; ++index) {
             if (FRemaining > 0) {
                 const std::size_t skip = std::min(FRemaining, size - index);
+                if (FBody.size() < kBodyPrefix) {
+                    FBody.insert(FBody.end(), data + index,
+                                 data + index + std::min(skip, kBodyPrefix - FBody.size()));
+                }
                 FRemaining -= skip;
                 index += skip - 1;
+                if (FRemaining == 0) {
+                    EndPacket(counts);
+                }
                 continue;
             }
             FHeader.push_back(data[index]);
             if (FHeader.size() == kHeaderSize) {
                 const std::size_t length = (FHeader[2] << 8) | FHeader[3];
-                ended += (FHeader[1] & kEndOfMessage) != 0 ? 1 : 0;
                 FRemaining = length > kHeaderSize ? length - kHeaderSize : 0;
-                FHeader.clear();
+                if (FRemaining == 0) {
+                    EndPacket(counts);
+                }
             }
         }
-        return ended;
+        return counts;
     }
 
   private:
+    static constexpr std::size_t kBodyPrefix = 64;
+
+    void EndPacket(TRequestCounts& counts) {
+        if (FFirstOfMessage) {
+            Classify(counts);
+        }
+        FFirstOfMessage = (FHeader[1] & kEndOfMessage) != 0;
+        counts.Requests += FFirstOfMessage ? 1 : 0;
+        FHeader.clear();
+        FBody.clear();
+    }
+
+    void Classify(TRequestCounts& counts) const {
+        if (FHeader[0] == kBulkLoadPacket) {
+            ++counts.BulkLoads;
+        } else if (FHeader[0] == kTransactionPacket) {
+            ++counts.Transactions;
+        } else if (FHeader[0] == kRpcPacket && FBody.size() >= 4) {
+            const std::size_t at = ReadUInt32(FBody.data());
+            if (at + 4 > FBody.size() || (FBody[at] | (FBody[at + 1] << 8)) != kProcByNumber) {
+                return;
+            }
+            const int procedure = FBody[at + 2] | (FBody[at + 3] << 8);
+            counts.Prepares += procedure == kSpPrepare || procedure == kSpPrepExec ? 1 : 0;
+            counts.Unprepares += procedure == kSpUnprepare ? 1 : 0;
+        }
+    }
+
     std::vector<unsigned char> FHeader;
+    std::vector<unsigned char> FBody;
     std::size_t FRemaining = 0;
+    bool FFirstOfMessage = true;
 };
 
 }  // namespace
 
-TTdsCountingProxy::TTdsCountingProxy(std::uint16_t server_port) : FServerPort(server_port) {
+TTdsCountingRelay::TTdsCountingRelay(std::uint16_t server_port) : FServerPort(server_port) {
     FListener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = Loopback(0);
     if (bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
@@ -67,7 +118,7 @@ TTdsCountingProxy::TTdsCountingProxy(std::uint16_t server_port) : FServerPort(se
     FAcceptThread = std::thread([this] { AcceptLoop(); });
 }
 
-TTdsCountingProxy::~TTdsCountingProxy() {
+TTdsCountingRelay::~TTdsCountingRelay() {
     FStopping = true;
     shutdown(FListener, SHUT_RDWR);
     close(FListener);
@@ -86,7 +137,23 @@ TTdsCountingProxy::~TTdsCountingProxy() {
     }
 }
 
-void TTdsCountingProxy::AcceptLoop() {
+TRequestCounts TTdsCountingRelay::Counts() const {
+    std::lock_guard<std::mutex> lock(FMutex);
+    TRequestCounts counts = FCounts;
+    counts.Requests = FRequests.load();
+    return counts;
+}
+
+void TTdsCountingRelay::Note(const TRequestCounts& counts) {
+    FRequests += counts.Requests;
+    std::lock_guard<std::mutex> lock(FMutex);
+    FCounts.Prepares += counts.Prepares;
+    FCounts.Unprepares += counts.Unprepares;
+    FCounts.BulkLoads += counts.BulkLoads;
+    FCounts.Transactions += counts.Transactions;
+}
+
+void TTdsCountingRelay::AcceptLoop() {
     while (!FStopping) {
         const int client = accept(FListener, nullptr, nullptr);
         if (client < 0) {
@@ -112,7 +179,7 @@ void TTdsCountingProxy::AcceptLoop() {
     }
 }
 
-void TTdsCountingProxy::Relay(int from, int to, bool count) {
+void TTdsCountingRelay::Relay(int from, int to, bool count) {
     TPacketCounter counter;
     unsigned char buffer[16384];
     for (;;) {
@@ -121,7 +188,7 @@ void TTdsCountingProxy::Relay(int from, int to, bool count) {
             break;
         }
         if (count) {
-            FRequests += counter.Feed(buffer, static_cast<std::size_t>(got));
+            Note(counter.Feed(buffer, static_cast<std::size_t>(got)));
         }
         for (ssize_t sent = 0; sent < got;) {
             const ssize_t step = send(to, buffer + sent, got - sent, MSG_NOSIGNAL);
@@ -135,4 +202,4 @@ void TTdsCountingProxy::Relay(int from, int to, bool count) {
     shutdown(to, SHUT_RDWR);
 }
 
-}  // namespace trivanta::bench
+}  // namespace trivanta::testing
