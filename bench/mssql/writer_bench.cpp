@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,15 @@ TTarget* RealServer() {
     return target.get();
 }
 
+// CPU time of the whole process: the writer, the relay and the stand-in's
+// threads. On a busy machine it tells the paths apart more steadily than
+// the wall clock.
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void WriteRows(TUniDBWriter& writer, int rows) {
     writer.BeforeWork();
     for (int row = 0; row < rows; ++row) {
@@ -125,12 +135,15 @@ void RunAppend(benchmark::State& state, TTarget& target, const testing::TTdsCoun
     writer.SetConnection(&target.Connection);
     writer.SetTableStruct(&target.Table);
     testing::TRequestCounts counted;
+    double cpu_seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         target.Connection.ExecSql("truncate table t_bench");
         const testing::TRequestCounts before = relay != nullptr ? relay->Counts() : counted;
+        const double cpu_before = ProcessCpuSeconds();
         state.ResumeTiming();
         WriteRows(writer, static_cast<int>(state.range(0)));
+        cpu_seconds += ProcessCpuSeconds() - cpu_before;
         if (relay != nullptr) {
             const testing::TRequestCounts after = relay->Counts();
             counted.Requests += after.Requests - before.Requests;
@@ -140,6 +153,7 @@ void RunAppend(benchmark::State& state, TTarget& target, const testing::TTdsCoun
     const double rows = static_cast<double>(state.iterations() * state.range(0));
     state.SetItemsProcessed(static_cast<std::int64_t>(rows));
     state.counters["rows_per_s"] = benchmark::Counter(rows, benchmark::Counter::kIsRate);
+    state.counters["rows_per_process_cpu_s"] = rows / cpu_seconds;
     if (relay != nullptr) {
         state.counters["round_trips_per_1000_rows"] =
             static_cast<double>(counted.Requests) * 1000.0 / rows;

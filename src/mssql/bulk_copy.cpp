@@ -16,7 +16,6 @@ constexpr SQLINTEGER kCoptBulkCopy = 1219;
 constexpr SQLULEN kBulkCopyOn = 1;
 constexpr SQLINTEGER kBcpInit = 1500;
 constexpr SQLINTEGER kBcpControl = 1501;
-constexpr SQLINTEGER kBcpColPtr = 1502;
 constexpr SQLINTEGER kBcpSendRow = 1503;
 constexpr SQLINTEGER kBcpDone = 1505;
 constexpr SQLINTEGER kBcpBind = 1506;
@@ -35,10 +34,6 @@ struct TInitParams {
 struct TControlParams {
     int Field;
     void* Value;
-};
-struct TColPtrParams {
-    const unsigned char* Data;
-    int Column;
 };
 struct TRowsParams {
     int Rows;
@@ -64,15 +59,6 @@ int HostTypeCode(TBulkHostType type) {
             break;
     }
     return 47;
-}
-
-void Store(std::vector<unsigned char>& buffer, std::int64_t length, const void* data,
-           std::size_t size) {
-    buffer.resize(kPrefixBytes + size);
-    std::memcpy(buffer.data(), &length, kPrefixBytes);
-    if (size > 0) {
-        std::memcpy(buffer.data() + kPrefixBytes, data, size);
-    }
 }
 
 }  // namespace
@@ -122,8 +108,10 @@ void TBulkCopy::Begin(const std::string& table, const std::string& hints, bool k
     }
 }
 
-void TBulkCopy::Bind(int ordinal, TBulkHostType type) {
-    FColumns.push_back({ordinal, type, std::vector<unsigned char>(kPrefixBytes + 8, 0)});
+void TBulkCopy::Bind(int ordinal, TBulkHostType type, std::size_t max_text_bytes) {
+    const std::size_t capacity = type == TBulkHostType::Text ? max_text_bytes : sizeof(double);
+    // The driver keeps the buffer's address, so the buffer never grows.
+    FColumns.push_back({ordinal, type, std::vector<unsigned char>(kPrefixBytes + capacity, 0)});
     TColumn& column = FColumns.back();
     const std::int64_t null_length = -1;
     std::memcpy(column.Buffer.data(), &null_length, kPrefixBytes);
@@ -132,34 +120,32 @@ void TBulkCopy::Bind(int ordinal, TBulkHostType type) {
     SetAttr(kBcpBind, &bind, "Binding a bulk copy column");
 }
 
-void TBulkCopy::Point(TColumn& column) {
-    TColPtrParams params{column.Buffer.data(), column.Ordinal};
-    SetAttr(kBcpColPtr, &params, "Pointing a bulk copy column");
+void TBulkCopy::Store(int bound_index, std::int64_t length, const void* data, std::size_t size) {
+    std::vector<unsigned char>& buffer = FColumns.at(bound_index).Buffer;
+    if (kPrefixBytes + size > buffer.size()) {
+        throw std::runtime_error("A value is too long for its bulk copy column.");
+    }
+    std::memcpy(buffer.data(), &length, kPrefixBytes);
+    if (size > 0) {
+        std::memcpy(buffer.data() + kPrefixBytes, data, size);
+    }
 }
 
 void TBulkCopy::SetNull(int bound_index) {
-    TColumn& column = FColumns.at(bound_index);
-    Store(column.Buffer, -1, nullptr, 0);
-    Point(column);
+    Store(bound_index, -1, nullptr, 0);
 }
 
-void TBulkCopy::SetText(int bound_index, const std::string& text) {
-    TColumn& column = FColumns.at(bound_index);
-    Store(column.Buffer, static_cast<std::int64_t>(text.size()), text.data(), text.size());
-    Point(column);
+void TBulkCopy::SetText(int bound_index, std::string_view text) {
+    Store(bound_index, static_cast<std::int64_t>(text.size()), text.data(), text.size());
 }
 
 void TBulkCopy::SetFloat(int bound_index, double value) {
-    TColumn& column = FColumns.at(bound_index);
-    Store(column.Buffer, sizeof value, &value, sizeof value);
-    Point(column);
+    Store(bound_index, sizeof value, &value, sizeof value);
 }
 
 void TBulkCopy::SetBit(int bound_index, bool value) {
-    TColumn& column = FColumns.at(bound_index);
     const unsigned char bit = value ? 1 : 0;
-    Store(column.Buffer, 1, &bit, 1);
-    Point(column);
+    Store(bound_index, 1, &bit, 1);
 }
 
 bool TBulkCopy::SendRow(std::string& message) {

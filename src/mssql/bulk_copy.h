@@ -2,15 +2,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mssql/odbc_support.h"
 
 // TDS bulk load through the ODBC driver's bulk-copy interface. FreeTDS's
 // driver reaches its bcp functions through connection attributes; the few
-// it needs are declared here. Rows are staged column by column with an
-// 8-byte length prefix, so one binding serves every row and NULL is a
-// prefix of -1.
+// it needs are declared here. Each column is bound once per copy to a
+// buffer of its longest value with an 8-byte length prefix; a row is
+// written into those buffers in place, so sending it is one driver call,
+// and NULL is a prefix of -1.
 namespace trivanta {
 
 class TDBConnection;
@@ -33,11 +35,12 @@ class TBulkCopy {
     // INSERT BULK statement ("KEEP_NULLS"), `keep_identity` sends the
     // identity column's values.
     void Begin(const std::string& table, const std::string& hints, bool keep_identity);
-    // Binds the table's column `ordinal` (1-based) with values of `type`.
-    void Bind(int ordinal, TBulkHostType type);
+    // Binds the table's column `ordinal` (1-based) with values of `type`;
+    // a text column takes texts of up to `max_text_bytes`.
+    void Bind(int ordinal, TBulkHostType type, std::size_t max_text_bytes);
     // The next row's values, in the order of Bind; nullptr is NULL.
     void SetNull(int bound_index);
-    void SetText(int bound_index, const std::string& text);
+    void SetText(int bound_index, std::string_view text);
     void SetFloat(int bound_index, double value);
     void SetBit(int bound_index, bool value);
     // Sends the row; false when the driver refused it (a value it cannot
@@ -59,7 +62,7 @@ class TBulkCopy {
     };
 
     void SetAttr(SQLINTEGER attribute, SQLPOINTER value, const char* action);
-    void Point(TColumn& column);
+    void Store(int bound_index, std::int64_t length, const void* data, std::size_t size);
 
     TDBConnection& FConnection;
     std::vector<TColumn> FColumns;

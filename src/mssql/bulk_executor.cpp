@@ -6,7 +6,6 @@
 #include "mssql/bulk_copy.h"
 #include "mssql/db_connection.h"
 #include "mssql/db_query.h"
-#include "mssql/db_writer.h"
 #include "platform/log.h"
 #include "platform/strings.h"
 #include "values/sql_creator.h"
@@ -33,6 +32,15 @@ TBulkHostType HostTypeOf(TBindKind kind) {
     }
 }
 
+// Texts are staged without a copy; a number becomes its text in `scratch`.
+std::string_view TextOf(const TParamValue& value, std::string& scratch) {
+    if (const std::string* text = value.StoredText()) {
+        return *text;
+    }
+    scratch = value.AsString();
+    return scratch;
+}
+
 }  // namespace
 
 TBulkCopyExecutor::TBulkCopyExecutor() = default;
@@ -56,8 +64,7 @@ void TBulkCopyExecutor::StartWork() {
 // every other column must be one the writer fills.
 bool TBulkCopyExecutor::PlanColumns() {
     const std::vector<std::string>& written = FCreator->Table().FFieldNames;
-    const std::vector<std::string> identity =
-        IdentityColumnNames(Connection(), FCreator->Table().FSchema, FCreator->Table().FTableName);
+    const std::vector<std::string>& identity = FIdentityColumns;
     TDBQuery query(&Connection());
     query.SetParamCheck(false);
     query.SetSql("select * from " + FTable + " where 1=0");
@@ -123,7 +130,7 @@ bool TBulkCopyExecutor::CopyBatch(int rows, std::vector<int>& refused, std::stri
     try {
         FCopy->Begin(FTable, kBulkHints, FKeepIdentity);
         for (std::size_t column = 0; column < FOrdinals.size(); ++column) {
-            FCopy->Bind(FOrdinals[column], FHostTypes[column]);
+            FCopy->Bind(FOrdinals[column], FHostTypes[column], kMaxTextBytes);
         }
         for (int slot = 0; slot < rows; ++slot) {
             if (!FitsBulkLoad(slot)) {
@@ -165,7 +172,7 @@ bool TBulkCopyExecutor::FitsBulkLoad(int slot) const {
     for (std::size_t column = 0; column < FHostTypes.size(); ++column) {
         const TParamValue& value = SlotValue(slot, static_cast<int>(column));
         if (FHostTypes[column] == TBulkHostType::Text && !value.IsNull() &&
-            value.AsString().size() > kMaxTextBytes) {
+            TextOf(value, FScratch).size() > kMaxTextBytes) {
             return false;
         }
     }
@@ -195,7 +202,7 @@ void TBulkCopyExecutor::StageValue(int column, const TParamValue& value) {
             FCopy->SetBit(column, value.AsBoolean());
             break;
         case TBulkHostType::Text:
-            FCopy->SetText(column, value.AsString());
+            FCopy->SetText(column, TextOf(value, FScratch));
             break;
     }
 }

@@ -49,6 +49,8 @@ class TParamValue {
     double AsFloat() const;
     bool AsBoolean() const;
     std::string AsString() const;
+    // The text held, without a copy; nullptr when the value is no text.
+    const std::string* StoredText() const { return std::get_if<std::string>(&FValue); }
 
   private:
     std::variant<std::monostate, std::int64_t, double, bool, std::string> FValue;

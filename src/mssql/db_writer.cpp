@@ -105,6 +105,7 @@ void TUniDBWriter::CreateExecutor() {
     }
     FExecutor->SetCreator(FSqlCreator.get());
     FExecutor->SetFieldNames(&Table().FFieldNames);
+    FExecutor->SetIdentityColumns(FIdentityColumns);
     FExecutor->SetQuery(FQuery.get());
     FExecutor->StartWork();
 }
@@ -247,10 +248,9 @@ void AddIdentityColumns(TDBConnection& connection, const std::string& sql,
     }
 }
 
-}  // namespace
-
 // Schema and table go into the queries as quoted texts, so a name holding
-// a quote still finds its identity column.
+// a quote still finds its identity column. A failing catalogue query is
+// logged and finds none.
 std::vector<std::string> IdentityColumnNames(TDBConnection& connection,
                                              const std::string& schema_name,
                                              const std::string& table_name) {
@@ -272,15 +272,19 @@ std::vector<std::string> IdentityColumnNames(TDBConnection& connection,
     return names;
 }
 
+}  // namespace
+
 void TMsSqlWriter::DetectIdentifyField() {
     FHasIdentity = false;
+    FIdentityColumns.clear();
     if (FQuery->Connection() == nullptr) {
         return;
     }
-    const std::vector<std::string> names =
+    FIdentityColumns =
         IdentityColumnNames(*FQuery->Connection(), Table().FSchema, Table().FTableName);
     for (const std::string& field : Table().FFieldNames) {
-        if (std::find(names.begin(), names.end(), UpperAscii(field)) != names.end()) {
+        if (std::find(FIdentityColumns.begin(), FIdentityColumns.end(), UpperAscii(field)) !=
+            FIdentityColumns.end()) {
             FHasIdentity = true;
             return;
         }

@@ -80,6 +80,8 @@ class TUniDBWriter : public TDBWriter {
     int FRecordIndex = 0;
     bool FStopped = false;
     std::string FExecutorKey;
+    // The table's identity columns, upper-cased, for the executor.
+    std::vector<std::string> FIdentityColumns;
 
   private:
     void CreateExecutor();
@@ -103,11 +105,6 @@ class TMsSqlWriter : public TUniDBWriter {
 
     bool FHasIdentity = false;
 };
-
-// The table's identity columns, upper-cased; a failing catalogue query is
-// logged and finds none.
-std::vector<std::string> IdentityColumnNames(TDBConnection& connection, const std::string& schema,
-                                             const std::string& table);
 
 // Registers "UMsSqlWriter.TMsSqlWriter"; safe to call more than once.
 void RegisterDBWriterClasses();

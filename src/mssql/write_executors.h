@@ -29,6 +29,8 @@ class TDBWriteExecutor {
 
     void SetCreator(TSqlCreator* creator) { FCreator = creator; }
     void SetFieldNames(const std::vector<std::string>* names) { FFieldNames = names; }
+    // The table's identity columns as the writer found them, upper-cased.
+    void SetIdentityColumns(std::vector<std::string> names) { FIdentityColumns = std::move(names); }
 
     virtual void FlushBatch() {}
     virtual void StartWork() = 0;
@@ -77,6 +79,7 @@ class TDBWriteExecutor {
     TSqlCreator* FCreator = nullptr;
     TValueBinder FBinder;
     std::string FFailedNumbers;
+    std::vector<std::string> FIdentityColumns;
 
   private:
     std::string FLostConnection;

@@ -225,9 +225,8 @@ class TRunner {
         const TToken& first = FTokens[begin];
         TSession& session = FContext.Session;
         if (first.Is("select")) {
-            TResultSet result = RunQuery(FContext, TranslateSql(FTokens, begin, end));
-            if (session.FmtOnly)
-                result.Rows.clear();
+            TResultSet result =
+                RunQuery(FContext, TranslateSql(FTokens, begin, end), session.FmtOnly);
             session.LastRowCount = static_cast<std::int64_t>(result.Rows.size());
             FContext.Reply.ResultSet(result);
         } else if (first.Is("insert")) {
@@ -386,11 +385,13 @@ TRows QueryAll(TStatementContext& context, const std::string& sqlite_sql) {
     return ReadAll(statement);
 }
 
-TResultSet RunQuery(TStatementContext& context, const std::string& sqlite_sql) {
+TResultSet RunQuery(TStatementContext& context, const std::string& sqlite_sql, bool describe_only) {
     TSqliteStatement statement(context.Session.Db(), sqlite_sql);
     statement.BindNamed(context.Params);
     TResultSet result;
-    result.Rows = ReadAll(statement);
+    if (!describe_only) {
+        result.Rows = ReadAll(statement);
+    }
     DescribeColumns(context, statement.Handle(), result);
     return result;
 }

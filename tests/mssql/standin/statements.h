@@ -26,7 +26,10 @@ struct TStatementContext {
 using TRows = std::vector<std::vector<TSqlValue>>;
 
 // Runs a translated query with the statement's parameters bound.
-TResultSet RunQuery(TStatementContext& context, const std::string& sqlite_sql);
+// With `describe_only` (SET FMTONLY ON) no row is read, as on SQL Server,
+// so describing a large table costs nothing.
+TResultSet RunQuery(TStatementContext& context, const std::string& sqlite_sql,
+                    bool describe_only = false);
 TRows QueryAll(TStatementContext& context, const std::string& sqlite_sql);
 // Answers a data statement's row count (and remembers it for @@rowcount).
 void ReportRows(TStatementContext& context, std::uint64_t rows);
