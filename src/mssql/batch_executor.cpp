@@ -81,7 +81,7 @@ void TBatchOperateExecutor::StartWork() {
     FRowsInBatch = 0;
     FLastRecordIndex = -1;
     FSlotRecords.assign(FBatchSize, -1);
-    FSlotValues.assign(FBatchSize, std::vector<std::string>(FParams.size()));
+    FSlotValues.clear();
 }
 
 void TBatchOperateExecutor::EndWork() {
@@ -98,7 +98,14 @@ void TBatchOperateExecutor::ClearSlot(int slot) {
     for (TDBParam* param : FParams) {
         param->Value(slot).Clear();
     }
-    std::fill(FSlotValues[slot].begin(), FSlotValues[slot].end(), std::string());
+    // The texts of a slot are kept in one row-major list that grows with
+    // the first batch, so a short run pays only for the rows it has.
+    const std::size_t end = (static_cast<std::size_t>(slot) + 1) * FParams.size();
+    if (FSlotValues.size() < end) {
+        FSlotValues.resize(end);
+    }
+    std::fill(FSlotValues.begin() + static_cast<std::ptrdiff_t>(end - FParams.size()),
+              FSlotValues.begin() + static_cast<std::ptrdiff_t>(end), std::string());
 }
 
 // A record whose value failed left its slot half filled; the next record
@@ -111,7 +118,8 @@ void TBatchOperateExecutor::BeginRecord(int record_index) {
 void TBatchOperateExecutor::SetValue(int /*record_index*/, int field_index,
                                      const std::string& value) {
     const int slot = FRowsInBatch;
-    FSlotValues[slot].at(field_index) = value;
+    FSlotValues.at(static_cast<std::size_t>(slot) * FParams.size() +
+                   static_cast<std::size_t>(field_index)) = value;
     try {
         FBinder.Convert(field_index, value, FParams.at(field_index)->Value(slot));
     } catch (const std::exception& error) {
@@ -189,10 +197,15 @@ bool TBatchOperateExecutor::ExecuteArrayInTransaction(int rows, std::string& mes
     return false;
 }
 
+std::vector<std::string> TBatchOperateExecutor::SlotTexts(int slot) const {
+    const auto first = FSlotValues.begin() + static_cast<std::ptrdiff_t>(slot * FParams.size());
+    return {first, first + static_cast<std::ptrdiff_t>(FParams.size())};
+}
+
 void TBatchOperateExecutor::RetrySlot(int slot) {
     const std::int64_t record_no = FSlotRecords[slot] + 1;
     if (ConnectionLost()) {
-        AddFailedRow(record_no, FSlotValues[slot], LostMessage());
+        AddFailedRow(record_no, SlotTexts(slot), LostMessage());
         return;
     }
     for (std::size_t column = 0; column < FParams.size(); ++column) {
@@ -204,7 +217,7 @@ void TBatchOperateExecutor::RetrySlot(int slot) {
         if (ServerTransactionDepth() < 0) {
             MarkConnectionLost(error.what());
         }
-        AddFailedRow(record_no, FSlotValues[slot], error.what());
+        AddFailedRow(record_no, SlotTexts(slot), error.what());
     }
 }
 

@@ -162,6 +162,8 @@ class TBatchOperateExecutor : public TDBWriteExecutor {
     void ExecureBatch(int rows);
     bool ExecuteArrayInTransaction(int rows, std::string& message);
     void ClearSlot(int slot);
+    // The texts a record gave, for its report.
+    std::vector<std::string> SlotTexts(int slot) const;
 
     std::vector<TDBParam*> FParams;
     std::unique_ptr<TDBQuery> FRowQuery;
@@ -171,7 +173,7 @@ class TBatchOperateExecutor : public TDBWriteExecutor {
     // file and goes on counting).
     int FRowsInBatch = 0;
     std::vector<int> FSlotRecords;
-    std::vector<std::vector<std::string>> FSlotValues;
+    std::vector<std::string> FSlotValues;  // slot * columns + column
 };
 
 // Multi-row insert texts of 100 rows with literals, for kinds without array
