@@ -94,7 +94,9 @@ int TDBConvertApp::RunCommandLine() {
                                          FDestDBObjectFactory.get());
     processor.Execute();
     if (StopRequested()) {
-        TLog::GetLogger(TLog::kCmdLine).Info("Stopped");
+        if (!StopReported()) {
+            TLog::GetLogger(TLog::kCmdLine).Info("Stopped");
+        }
         return 128 + StopSignal();
     }
     return processor.ExitCode();

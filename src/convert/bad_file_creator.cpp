@@ -24,6 +24,12 @@ bool CanCreateAt(const std::string& path) {
 
 }  // namespace
 
+std::string BadFileNameOf(const std::string& data_file) {
+    const std::string ext = ExtractFileExt(data_file);
+    const bool table_like = ext == ".txt" || ext == ".xls" || ext == ".xlsx";
+    return ChangeFileExt(data_file, "") + "_bad" + (table_like ? ".csv" : ".txt");
+}
+
 TBadFileCreator::TBadFileCreator() {
     FWriter.SetEncoding(kFileEncodingUtf8Bom);
 }

@@ -9,6 +9,10 @@ namespace trivanta {
 
 class TDataReader;
 
+// The bad file beside a source file: "data.nt" gives "data_bad.txt", a
+// table-like source ".txt", ".xls" or ".xlsx" gives "data_bad.csv".
+std::string BadFileNameOf(const std::string& data_file);
+
 // Copies the rows that failed into the bad file: UTF-8 with byte-order mark,
 // every value quoted, a header line when the source has column names. The
 // file is started on the first bad row and takes its name when the run

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "convert/bad_file_creator.h"
 #include "convert/output_paths.h"
 #include "convert/session_object_factory.h"
 #include "platform/files.h"
@@ -128,6 +129,9 @@ void TConvertSession::RefuseSharedFiles(TSourceOptions& source) {
     std::vector<TRunFile> outputs = GetDestOptions().GetOutputFiles();
     outputs.push_back({"LogFile", FMisc->LogFile, true});
     outputs.push_back({"logfile", FRunLogFile, true});
+    if (!source.GetDataFile().empty()) {
+        outputs.push_back({"the bad file", BadFileNameOf(source.GetDataFile())});
+    }
     trivanta::RefuseSharedFiles(
         {{"the source file", source.GetDataFile()}, {"the session file", FFileName}}, outputs);
 }

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "convert/bad_file_creator.h"
 #include "convert/session_file.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
@@ -50,7 +51,9 @@ void RefuseLogFileOfSession(const std::string& log_file, const std::string& sess
     const std::string script =
         writes_script ? ExpandDateMacros(session.ReadString(section, "SaveToSqlFile")) : "";
     RefuseSharedFiles({{"the session file", session_file}, {"the source file", source}},
-                      {{"logfile", log_file, true}, {"SaveToSqlFile", script}});
+                      {{"logfile", log_file, true},
+                       {"SaveToSqlFile", script},
+                       {"the bad file", source.empty() ? "" : BadFileNameOf(source)}});
 }
 
 }  // namespace trivanta

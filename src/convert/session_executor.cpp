@@ -74,7 +74,9 @@ void TConvertSessionExecutor::RunItems() {
                               "): " + error.what());
         }
         const TConvertStatus& status = FConverter.Status();
-        FTotalRecords += status.ProcessedRows;
+        if (!OutputDropped()) {
+            FTotalRecords += status.ProcessedRows;
+        }
         const bool partly = FConverter.IsStopped() || status.ErrorCount() > 0;
         if (partly) {
             FFailedItems.push_back(item_name);
@@ -87,6 +89,7 @@ void TConvertSessionExecutor::RunItems() {
     FStopped = false;
     if (StopRequested()) {
         OutputAndLog("Stopped");
+        NoteStopReported();
         FOutputer->Alert(RunFailed("Stopped"));
     }
     OutputAndLog("Total Convert Records: " + std::to_string(FTotalRecords));
@@ -127,6 +130,10 @@ void TConvertSessionExecutor::FinishSharedWriter() {
             FFinishFailed = true;
             FSucceededFiles.clear();
             item.AbandonSharedWriter();
+            // Every item wrote into the one output that is now dropped.
+            if (item.GetDataWriter().CanDiscardWork()) {
+                FTotalRecords = 0;
+            }
             return;
         }
         item.FinishSharedWriter();
@@ -135,6 +142,12 @@ void TConvertSessionExecutor::FinishSharedWriter() {
         FSucceededFiles.clear();
         ReportFailure("DataWriter.AfterWork", error.what(), FSession->GetDestItemName());
     }
+}
+
+// A stopped item's file output is dropped, not put in place: its rows
+// were never converted. A database keeps what it committed.
+bool TConvertSessionExecutor::OutputDropped() {
+    return FConverter.IsStopped() && FSession->GetConvertItem().GetDataWriter().CanDiscardWork();
 }
 
 // False when the item could not be set up; it then counts as failed.

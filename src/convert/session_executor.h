@@ -51,6 +51,7 @@ class TConvertSessionExecutor {
     void RunItems();
     bool ConfigItem(int index, std::string& item_name);
     void FinishSharedWriter();
+    bool OutputDropped();
     bool ConvertItem(const std::string& item_name);
     void ReportFailure(const std::string& place, const std::string& message,
                        const std::string& item_name);

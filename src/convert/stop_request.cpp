@@ -7,6 +7,7 @@ namespace trivanta {
 namespace {
 
 volatile std::sig_atomic_t StopSignalNumber = 0;
+bool StopWasReported = false;
 
 void OnStopSignal(int signal_number) {
     RequestStop(signal_number);
@@ -28,6 +29,15 @@ int StopSignal() {
 
 void ClearStopRequest() {
     StopSignalNumber = 0;
+    StopWasReported = false;
+}
+
+void NoteStopReported() {
+    StopWasReported = true;
+}
+
+bool StopReported() {
+    return StopWasReported;
 }
 
 void InstallStopSignalHandlers() {

@@ -10,6 +10,10 @@ void RequestStop(int signal_number);
 bool StopRequested();
 // The signal that asked for the stop, 0 when none did.
 int StopSignal();
+// The run that stopped has said "Stopped" in its log; whoever ends the
+// process then says it no more.
+void NoteStopReported();
+bool StopReported();
 // Forgets a request (tests, and a new run in the same process).
 void ClearStopRequest();
 

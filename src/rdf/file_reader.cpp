@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "convert/bad_file_creator.h"
 #include "convert/run_errors.h"
 #include "convert/stop_request.h"
 #include "platform/files.h"
@@ -44,9 +45,7 @@ std::string TFileReader::GetValue(int column) {
 }
 
 std::string TFileReader::GetBadFileName() {
-    const std::string ext = ExtractFileExt(FFileName);
-    const bool table_like = ext == ".txt" || ext == ".xls" || ext == ".xlsx";
-    return ChangeFileExt(FFileName, "") + "_bad" + (table_like ? ".csv" : ".txt");
+    return BadFileNameOf(FFileName);
 }
 
 void TFileReader::LogFileOnce() {

@@ -268,7 +268,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "SaveToSqlFile and the session file"},
         TCollisionCase{"ScriptIsTheLog", "log", "run.log", "logfile and SaveToSqlFile"},
         TCollisionCase{"LogIsTheSource", "out.sql", "source", "logfile and the source file"},
-        TCollisionCase{"LogIsTheSession", "out.sql", "session", "logfile and the session file"}),
+        TCollisionCase{"LogIsTheSession", "out.sql", "session", "logfile and the session file"},
+        TCollisionCase{"ScriptIsTheBadFile", "data_bad.txt", "run.log",
+                       "SaveToSqlFile and the bad file"},
+        TCollisionCase{"LogIsTheBadFile", "out.sql", "data_bad.txt", "logfile and the bad file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Settings that would fail late or silently are refused by name.

@@ -418,8 +418,11 @@ TEST_P(StopSignals, StopTheRunAtTheNextRow) {
     const TProgramResult result = run.Wait();
     EXPECT_EQ(result.ExitCode, GetParam().exit_code) << result.Err;
     const std::string log = ReadFileBytes(log_file);
-    EXPECT_NE(log.find("] Stopped\r\n"), std::string::npos) << log;
+    // Said once, by the run, though the program's end knows of the stop too.
+    EXPECT_EQ(CountOccurrences(log, "Stopped\r\n"), 1u) << log;
     EXPECT_NE(result.Err.find("Stopped"), std::string::npos) << result.Err;
+    // The script of a stopped run is dropped, so none of its rows count.
+    EXPECT_NE(log.find("] Total Convert Records: 0\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("200000 records"), std::string::npos) << log;
 }
 

@@ -84,6 +84,17 @@ TEST_F(SessionTest, LogFileMustNotBeTheSourceFile) {
     EXPECT_EQ(ReadFileBytes(Dir.File("in.csv")), "a,b\n1,x\n2,y\n3,z\n");
 }
 
+// The bad file would overwrite the log file it shares a name with.
+TEST_F(SessionTest, LogFileMustNotBeTheBadFile) {
+    auto session = Factory.CreateSessionFromFile(WriteOneToOneSession());
+    session->Misc().LogFile = Dir.File("in_bad.txt");
+    ASSERT_TRUE(Run(*session, Dir.File("run.log")));
+    EXPECT_FALSE(Executor.AllItemsSucceeded());
+    EXPECT_NE(LogMessages(Dir.File("run.log")).find("LogFile and the bad file are the same file: "),
+              std::string::npos);
+    EXPECT_FALSE(FileExists(Dir.File("out.csv")));
+}
+
 TEST_F(SessionTest, SavingKeepsForeignSectionsAndReadsBackEqual) {
     const auto file = WriteOneToOneSession("[TargetDB]\nServer=db1\n");
     auto session = Factory.CreateSessionFromFile(file);
@@ -185,6 +196,8 @@ TEST_F(SessionTest, StoppedRunLeavesThePreviousOutput) {
         ASSERT_TRUE(Run(*session, Dir.File("run.log")));
         EXPECT_FALSE(Executor.AllItemsSucceeded());
         EXPECT_EQ(ReadFileBytes(previous), "previous") << file;
+        // The rows of the dropped output are not counted as converted.
+        EXPECT_EQ(Executor.TotalRecords(), 0) << file;
         EXPECT_TRUE(ListFiles(Dir.Path(), "*.tmp").empty());
         EXPECT_FALSE(FileExists(previous + ".bak"));
     }
