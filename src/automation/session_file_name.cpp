@@ -11,11 +11,8 @@
 #include "platform/strings.h"
 
 namespace trivanta {
-namespace {
 
-// Empty when the file can be created; the system's reason otherwise. The
-// trial file is removed again.
-std::string CreateFailure(const std::string& file_name) {
+std::string FileCreateFailure(const std::string& file_name) {
     const int fd = open(file_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         return strerror(errno);
@@ -25,7 +22,14 @@ std::string CreateFailure(const std::string& file_name) {
     return {};
 }
 
-}  // namespace
+std::string WithSessionExtension(std::string_view name, std::string_view extension) {
+    const std::string dotted = "." + std::string(extension);
+    std::string result(name);
+    if (SameTextIgnoringCase(ExtractFileExt(result), dotted)) {
+        result.resize(result.size() - dotted.size());
+    }
+    return result + dotted;
+}
 
 TSessionFileNameCheck CheckSessionFileName(std::string_view typed_name,
                                            std::string_view default_extension) {
@@ -40,11 +44,9 @@ TSessionFileNameCheck CheckSessionFileName(std::string_view typed_name,
         ForceDirectories(folder);
         name = JoinPath(folder, ReplaceAll(name, " ", "_"));
     }
-    if (ExtractFileExt(name).empty()) {
-        name += "." + std::string(default_extension);
-    }
+    name = WithSessionExtension(name, default_extension);
     if (!FileExists(name)) {
-        if (const std::string reason = CreateFailure(name); !reason.empty()) {
+        if (const std::string reason = FileCreateFailure(name); !reason.empty()) {
             check.ErrorMessage = "Can not create Session file \"" + name + "\": " + reason +
                                  ", please select another file.";
             return check;

@@ -13,9 +13,20 @@ struct TSessionFileNameCheck {
 };
 
 // A bare name goes, blanks made "_", into the "Trivanta" folder of the
-// documents folder (created when missing); a name without extension gets
-// the default one; a file that does not exist yet must be creatable.
+// documents folder (created when missing); the name always ends in the
+// session kind's extension; a file that does not exist yet must be
+// creatable.
 TSessionFileNameCheck CheckSessionFileName(std::string_view typed_name,
                                            std::string_view default_extension);
+
+// The command line recognises a session only by its extension, written as
+// given ("rif"): "orders" and "orders.v2" get it appended, "orders.RIF"
+// has it in the right case.
+std::string WithSessionExtension(std::string_view name, std::string_view extension);
+
+// Empty when a file can be created at `file_name` (the trial file is
+// removed again, an existing file is not touched); the system's reason
+// otherwise.
+std::string FileCreateFailure(const std::string& file_name);
 
 }  // namespace trivanta

@@ -98,6 +98,8 @@ void TProgressConvertOutputer::OnProgress(TConvertStatus& status) {
 }
 
 void TProgressConvertOutputer::OnEnd(TConvertStatus& status) {
+    // The last figures, whatever the pace allowed before.
+    FView.SetFigures(MeasureProgress(status, Now()));
     FMonitor.SetMaximum(status.TotalRows);
     FMonitor.SetPosition(status.ProcessedRows);
     std::string text = std::to_string(status.ProcessedRows) + " " + FMonitor.Noun +

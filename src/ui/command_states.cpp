@@ -10,6 +10,7 @@ bool IsCommandEnabled(TMainCommand command, const TMainState& state) {
         case TMainCommand::SqlQuery:
         case TMainCommand::OpenSqlFile:
         case TMainCommand::DatabaseInformation:
+        case TMainCommand::SelectTask:
             return state.LoggedOn;
         case TMainCommand::Settings:
         case TMainCommand::Exit:

@@ -13,7 +13,7 @@ enum class TMainCommand {
     Settings,
     Exit,
     CloseWindow,
-    // Wizards and the start dialog wait for their own windows.
+    // The folder wizard commands wait for their window.
     Import1To1,
     ImportNTo1,
     Open1To1Session,

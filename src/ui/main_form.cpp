@@ -28,6 +28,7 @@
 #include "ui/options_dialog.h"
 #include "ui/prompts.h"
 #include "ui/sql_form.h"
+#include "ui/start_dialog.h"
 #include "ui/viewers.h"
 #include "ui/wizard_form.h"
 
@@ -108,10 +109,11 @@ void TMainForm::CreateActions() {
             });
     for (const auto& [command, caption] : std::initializer_list<std::pair<C, const char*>>{
              {C::ImportNTo1, "Import N Files to 1 Table"},
-             {C::OpenNTo1Session, "Open N To 1 Session"},
-             {C::SelectTask, "Select Task"}}) {
+             {C::OpenNTo1Session, "Open N To 1 Session"}}) {
         AddCommand(command, caption, kWaitsForWizard);
     }
+    connect(AddCommand(C::SelectTask, "Select Task", "Open a session or start a wizard"),
+            &QAction::triggered, this, &TMainForm::SelectTask);
     connect(AddCommand(C::CreateBatchFile, "Create Batch File",
                        "Write a script that runs a session unattended"),
             &QAction::triggered, this, &TMainForm::CreateBatchFile);
@@ -186,14 +188,63 @@ void TMainForm::UpdateCommands() {
 
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!FShown && FLogonOnShow && !FFactory.GetConnection().Connected()) {
-        QTimer::singleShot(0, this, &TMainForm::Logon);
+    if (!FShown && FLogonOnShow) {
+        QTimer::singleShot(0, this, [this] {
+            if (!FFactory.GetConnection().Connected()) {
+                Logon();
+            }
+            OfferStartDialog();
+        });
     }
     FShown = true;
 }
 
+void TMainForm::OfferStartDialog() {
+    if (FStartOffered || !FFactory.GetConnection().Connected() || ReadNotShowLaunch()) {
+        return;
+    }
+    FStartOffered = true;
+    SelectTask();
+}
+
+void TMainForm::SelectTask() {
+    TStartTaskDlg dialog(Action(TMainCommand::ImportNTo1)->isEnabled(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        RunStartTask(dialog.Task());
+    }
+}
+
+void TMainForm::RunStartTask(const TStartTask& task) {
+    using C = TMainCommand;
+    switch (task.Choice) {
+        case TStartChoice::Wizard1To1:
+            Import1To1();
+            break;
+        case TStartChoice::WizardNTo1:
+            Action(C::ImportNTo1)->trigger();
+            break;
+        case TStartChoice::Session1To1:
+            if (task.FileName.empty()) {
+                Action(C::Open1To1Session)->trigger();
+            } else {
+                Open1To1Session(task.FileName);
+            }
+            break;
+        case TStartChoice::SessionNTo1:
+            if (task.FileName.empty()) {
+                Action(C::OpenNTo1Session)->trigger();
+            } else {
+                emit NTo1SessionChosen(QString::fromStdString(task.FileName));
+            }
+            break;
+        default:
+            break;
+    }
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (FForms->CloseAll()) {
+    // A changed session in an open wizard is asked about before it is lost.
+    if ((FWizard == nullptr || FWizard->MayClose()) && FForms->CloseAll()) {
         event->accept();
     } else {
         event->ignore();
@@ -252,8 +303,15 @@ void TMainForm::RunWizard(const std::string& session_file) {
     if (FSessionFactory == nullptr) {
         return;
     }
+    // One wizard at a time: the open one keeps its session and comes first.
+    if (FWizard != nullptr) {
+        FWizard->activateWindow();
+        return;
+    }
     try {
+        // The pointer follows the wizard's life.
         T1To1Wizard wizard(*FSessionFactory, "File", this);
+        FWizard = &wizard;
         if (!session_file.empty()) {
             wizard.LoadSessionFile(session_file);
         }
@@ -261,6 +319,8 @@ void TMainForm::RunWizard(const std::string& session_file) {
     } catch (const std::exception& error) {
         Prompter().ShowError(this, error.what());
     }
+    raise();
+    activateWindow();
 }
 
 void TMainForm::OpenSqlFileFromDialog() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <map>
 #include <string>
@@ -20,6 +21,8 @@ class TConvertSessionObjectFactory;
 class TDBConvertFormManager;
 class TDBObjectFactory;
 class TDBObjectView;
+class T1To1Wizard;
+struct TStartTask;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -38,6 +41,13 @@ class TMainForm : public QMainWindow {
     void Import1To1();
     // "Open 1 To 1 Session": a ".rif" file opened in the one-file wizard.
     void Open1To1Session(const std::string& file_name);
+
+    // "Select Task": the start dialog, then what was chosen in it.
+    void SelectTask();
+    void RunStartTask(const TStartTask& task);
+    // At the first showing, once logged on: the start dialog unless the
+    // user asked not to see it.
+    void OfferStartDialog();
 
     void Logon();
     // What follows an open connection: commands, tree and caption.
@@ -60,6 +70,10 @@ class TMainForm : public QMainWindow {
     TDBObjectView* ObjectView() const { return FObjectView; }
     TDBConvertFormManager* Forms() const { return FForms; }
     bool LoggedOn() const { return FState.LoggedOn; }
+
+  signals:
+    // A recently used folder session picked in the start dialog.
+    void NTo1SessionChosen(const QString& file_name);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -87,6 +101,9 @@ class TMainForm : public QMainWindow {
     TMainState FState;
     bool FLogonOnShow = true;
     bool FShown = false;
+    bool FStartOffered = false;
+    // The wizard on screen, asked before the program quits.
+    QPointer<T1To1Wizard> FWizard;
 };
 
 }  // namespace trivanta

@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "ui/save_session_dialog.h"
 #include "ui/viewers.h"
 
 namespace trivanta {
@@ -58,6 +59,14 @@ class TMessageBoxPrompter : public TPrompter {
             return std::nullopt;
         }
         return name.toStdString();
+    }
+    std::optional<TSessionSaveAnswer> AskSessionSave(QWidget* parent,
+                                                     const TSessionSaveRequest& request) override {
+        TSessionSaveDlg dialog(request, parent);
+        if (dialog.exec() != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        return dialog.Answer();
     }
 };
 

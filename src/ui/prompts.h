@@ -11,6 +11,18 @@ namespace trivanta {
 
 enum class TAnswer { Yes, No, Cancel };
 
+struct TSessionSaveRequest {
+    std::string FileName;          // proposed; empty for a new session
+    std::string Filter;            // "1 To 1 Rdf Import Session (*.rif)|*.rif"
+    std::string DefaultExtension;  // "rif"
+    std::string Description;       // the session's, line breaks and all
+};
+
+struct TSessionSaveAnswer {
+    std::string FileName;
+    bool MakeBatchFile = false;
+};
+
 class TPrompter {
   public:
     virtual ~TPrompter() = default;
@@ -29,6 +41,9 @@ class TPrompter {
     // The file name chosen in a save dialog; nullopt when cancelled.
     virtual std::optional<std::string> AskSaveFileName(QWidget* parent, const std::string& caption,
                                                        const std::string& filter) = 0;
+    // The "Save Session" dialog; nullopt when cancelled.
+    virtual std::optional<TSessionSaveAnswer> AskSessionSave(
+        QWidget* parent, const TSessionSaveRequest& request) = 0;
 };
 
 // The current prompter: message boxes unless a test installed its own.

@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "rdf/rdf_source_options.h"
 #include "ui/prompts.h"
+#include "ui/session_manager.h"
 #include "ui/wizard_dest_page.h"
 #include "ui/wizard_run_pages.h"
 #include "ui/wizard_session.h"
@@ -46,7 +47,7 @@ T1To1Wizard::T1To1Wizard(TConvertSessionObjectFactory& factory, const std::strin
     : QWizard(parent),
       FFactory(factory),
       FSession(NewSession(factory, source_kind)),
-      FSavedState(NewSession(factory, source_kind)),
+      FSessionManager(std::make_unique<TSessionManager>(factory, *FSession)),
       FSourcePage(new TOpenRdfDlg(this)),
       FDestPage(new TSetTableDlg(this)),
       FSummaryPage(new TPreviewSummaryDlg(this)),
@@ -194,7 +195,7 @@ void T1To1Wizard::LoadSessionFile(const std::string& file_name) {
     GlobalLog().Debug("Load session file: " + file_name);
     LoadSessionOptions("T1To1Wizard", [&] { FSession->LoadFromFile(file_name); });
     LoadPages();
-    KeepSavedState(file_name);
+    FSessionManager->KeepSavedState();
     // A loaded session is ready to run: its summary comes first.
     restart();
     while (currentId() != kSummaryPage && currentId() != -1) {
@@ -206,28 +207,8 @@ void T1To1Wizard::LoadSessionFile(const std::string& file_name) {
     }
 }
 
-void T1To1Wizard::KeepSavedState(const std::string& file_name) {
-    FSavedState = FFactory.CreateSessionFromFile(file_name);
-}
-
 bool T1To1Wizard::SaveSessionAs() {
-    const TSessionFileSettings& settings = FSession->FileSettings();
-    const std::optional<std::string> typed =
-        Prompter().AskSaveFileName(this, "Save Session", settings.Filter);
-    if (!typed || typed->empty()) {
-        return false;
-    }
-    const std::string file_name = SessionSaveFileName(*typed, "." + settings.DefaultExtension);
-    try {
-        SaveVisitedPages();
-        FSession->SaveToFile(file_name);
-        KeepSavedState(file_name);
-    } catch (const std::exception& error) {
-        GlobalLog().Error("Save session file " + file_name + ": " + error.what());
-        Prompter().ShowError(this, "Can not save session");
-        return false;
-    }
-    return true;
+    return FSessionManager->SaveAs(this, [this] { SaveVisitedPages(); });
 }
 
 bool T1To1Wizard::MayClose() {
@@ -236,22 +217,7 @@ bool T1To1Wizard::MayClose() {
         FConvertPage->Stop();
         return false;
     }
-    try {
-        SaveVisitedPages();
-    } catch (const std::exception&) {
-        // Pages that can not be copied leave the session as it was.
-    }
-    if (FSession->IsBlank() || FSession->IsEqual(*FSavedState)) {
-        return true;
-    }
-    switch (Prompter().AskYesNoCancel(this, "Save changed session now?")) {
-        case TAnswer::Yes:
-            return SaveSessionAs();
-        case TAnswer::No:
-            return true;
-        default:
-            return false;
-    }
+    return FSessionManager->MayDiscard(this, [this] { SaveVisitedPages(); });
 }
 
 void T1To1Wizard::done(int result) {

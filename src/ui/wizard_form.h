@@ -16,6 +16,7 @@ class TConvertSessionObjectFactory;
 class TOpenRdfDlg;
 class TOutputDlg;
 class TPreviewSummaryDlg;
+class TSessionManager;
 class TSetTableDlg;
 
 class T1To1Wizard : public QWizard {
@@ -32,11 +33,13 @@ class T1To1Wizard : public QWizard {
     // Loads the session into the pages and moves on to the summary; raises
     // "Can not load session" after logging the cause.
     void LoadSessionFile(const std::string& file_name);
-    // Asks for a file name and saves; false when nothing was saved.
+    // The Save Session dialog and the save; false when nothing was saved.
     bool SaveSessionAs();
     // Asks "Save changed session now?" when the session changed since it
-    // was last saved; false when the wizard must stay open.
+    // was last saved; false when the wizard must stay open. During a run
+    // closing becomes Stop.
     bool MayClose();
+    TSessionManager& SessionManager() { return *FSessionManager; }
 
     TConvertSession& Session() { return *FSession; }
     TOpenRdfDlg* SourcePage() const { return FSourcePage; }
@@ -54,7 +57,6 @@ class T1To1Wizard : public QWizard {
     void LoadPages();
     void SavePage(int id);
     void SaveVisitedPages();
-    void KeepSavedState(const std::string& file_name);
     void RunConversion();
     void OnRunningChanged(bool running);
     void ShowSteps();
@@ -62,8 +64,7 @@ class T1To1Wizard : public QWizard {
 
     TConvertSessionObjectFactory& FFactory;
     std::unique_ptr<TConvertSession> FSession;
-    // The session as last saved or loaded, to tell whether it changed.
-    std::unique_ptr<TConvertSession> FSavedState;
+    std::unique_ptr<TSessionManager> FSessionManager;
     TOpenRdfDlg* FSourcePage;
     TSetTableDlg* FDestPage;
     TPreviewSummaryDlg* FSummaryPage;

@@ -12,12 +12,14 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <limits>
 
 #include "convert/convert_session.h"
 #include "convert/progress_outputers.h"
 #include "convert/session_executor.h"
-#include "platform/tick.h"
+#include "ui/batch_file_edit.h"
+#include "ui/prompts.h"
 #include "ui/wizard_session.h"
 
 namespace trivanta {
@@ -51,8 +53,13 @@ TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : QWizardPage(parent) {
     rows->addStretch(1);
     FSkipRows = NewCountEdit(this);
     FErrorsToAllow = NewCountEdit(this);
-    FLogFile = new QLineEdit(this);
-    FLogFile->setObjectName("edtLogFile");
+    FLogFile = new TFileEdit("Choose Log File", "Log files (*.log);;All files (*)", true, this);
+    FLogFile->Edit()->setObjectName("edtLogFile");
+    // A new session logs into a file of the day in the data folder.
+    FLogFile->SetPath(DefaultRunLogFile());
+    FCheckedLogFile = FLogFile->Edit()->text();
+    connect(FLogFile->Edit(), &QLineEdit::editingFinished, this, &TPreviewSummaryDlg::CheckLogFile);
+    connect(FLogFile, &TFileEdit::Browsed, this, &TPreviewSummaryDlg::CheckLogFile);
     auto* form = new QFormLayout;
     form->addRow("Convert Rows", rows);
     form->addRow("Skip Rows", FSkipRows);
@@ -61,6 +68,26 @@ TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : QWizardPage(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FSummary, 1);
     layout->addLayout(form);
+}
+
+QLineEdit* TPreviewSummaryDlg::LogFileEdit() const {
+    return FLogFile->Edit();
+}
+
+void TPreviewSummaryDlg::CheckLogFile() {
+    const QString name = FLogFile->Edit()->text().trimmed();
+    if (name == FCheckedLogFile) {
+        return;
+    }
+    FCheckedLogFile = name;
+    if (name.isEmpty()) {
+        return;
+    }
+    if (const std::string failure = CheckRunLogFile(name.toStdString()); !failure.empty()) {
+        FCheckedLogFile.clear();
+        FLogFile->Edit()->clear();
+        Prompter().ShowError(this, failure);
+    }
 }
 
 void TPreviewSummaryDlg::ShowSummary(const std::string& text) {
@@ -74,7 +101,8 @@ void TPreviewSummaryDlg::LoadFromOptions(TConvertSession& session) {
     FSkipRows->setValue(static_cast<int>(std::min<std::int64_t>(rows.SkipRows, INT32_MAX)));
     FErrorsToAllow->setValue(
         static_cast<int>(std::min<std::int64_t>(session.Misc().ErrorsToAllow, INT32_MAX)));
-    FLogFile->setText(QString::fromStdString(session.Misc().LogFile));
+    FLogFile->SetPath(session.Misc().LogFile);
+    FCheckedLogFile = FLogFile->Edit()->text();
 }
 
 void TPreviewSummaryDlg::SaveToOptions(TConvertSession& session) const {
@@ -83,7 +111,7 @@ void TPreviewSummaryDlg::SaveToOptions(TConvertSession& session) const {
     rows.LoadRows = FRowCount->value();
     rows.SkipRows = FSkipRows->value();
     session.Misc().ErrorsToAllow = FErrorsToAllow->value();
-    session.Misc().LogFile = FLogFile->text().trimmed().toStdString();
+    session.Misc().LogFile = FLogFile->Path();
 }
 
 // Binds the run's progress to the page; each report also lets the window
@@ -91,12 +119,26 @@ void TPreviewSummaryDlg::SaveToOptions(TConvertSession& session) const {
 class TOutputDlg::TView : public TProgressView {
   public:
     explicit TView(TOutputDlg& page) : FPage(page) {}
+    // Rows against their total; a source of unknown row count leaves the
+    // bar to the share of its bytes read (SetFigures).
     void SetBar(std::int64_t position, std::int64_t maximum) override {
-        FPage.FBar->setMaximum(static_cast<int>(std::min<std::int64_t>(maximum, INT32_MAX)));
-        FPage.FBar->setValue(static_cast<int>(std::min<std::int64_t>(position, INT32_MAX)));
-        FPage.FRate->setText(QString::fromStdString(
-            RowsPerSecondText(position, GetTickCountMs() - FPage.FStartTick)));
+        if (!FByShare) {
+            FPage.FBar->setMaximum(static_cast<int>(std::min<std::int64_t>(maximum, INT32_MAX)));
+            FPage.FBar->setValue(static_cast<int>(std::min<std::int64_t>(position, INT32_MAX)));
+        }
         QApplication::processEvents();
+    }
+    void SetFigures(const TProgressFigures& figures) override {
+        FPage.FRate->setText(QString::fromStdString(FormatProgressLine(figures, {})));
+        if (figures.Percent < 0) {
+            return;
+        }
+        FByShare = true;
+        FPage.FBar->setMaximum(kShareSteps);
+        FPage.FBar->setValue(static_cast<int>(figures.Percent * kShareSteps / 100));
+        char percent[16];
+        std::snprintf(percent, sizeof percent, "%.0f %%", figures.Percent);
+        FPage.FPercent->setText(percent);
     }
     void SetStatusText(const std::string& text) override {
         FPage.FStatus->setText(QString::fromStdString(text));
@@ -109,7 +151,10 @@ class TOutputDlg::TView : public TProgressView {
     }
 
   private:
+    // Tenths of a percent keep a large file's bar moving.
+    static constexpr int kShareSteps = 1000;
     TOutputDlg& FPage;
+    bool FByShare = false;
 };
 
 namespace {
@@ -199,7 +244,6 @@ void TOutputDlg::Run(TConvertSession& session, std::unique_ptr<TConvertSessionEx
     executor->SetOutputer(&outputer);
     executor->WindowMode = true;
     FExecutor = executor.get();
-    FStartTick = GetTickCountMs();
     SetRunning(true);
     try {
         executor->Execute();

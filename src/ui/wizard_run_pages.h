@@ -19,6 +19,7 @@ namespace trivanta {
 
 class TConvertSession;
 class TConvertSessionExecutor;
+class TFileEdit;
 
 class TPreviewSummaryDlg : public QWizardPage {
     Q_OBJECT
@@ -32,15 +33,19 @@ class TPreviewSummaryDlg : public QWizardPage {
 
     QComboBox* ConvertRowsList() const { return FConvertRows; }
     QSpinBox* RowCountEdit() const { return FRowCount; }
-    QLineEdit* LogFileEdit() const { return FLogFile; }
+    QLineEdit* LogFileEdit() const;
 
   private:
+    // A log file the run could not write to is refused when chosen.
+    void CheckLogFile();
+
     QPlainTextEdit* FSummary;
     QComboBox* FConvertRows;
     QSpinBox* FRowCount;
     QSpinBox* FSkipRows;
     QSpinBox* FErrorsToAllow;
-    QLineEdit* FLogFile;
+    TFileEdit* FLogFile;
+    QString FCheckedLogFile;
 };
 
 class TOutputDlg : public QWizardPage {
@@ -64,6 +69,7 @@ class TOutputDlg : public QWizardPage {
     QProgressBar* Bar() const { return FBar; }
     QLabel* StatusLabel() const { return FStatus; }
     QLabel* RateLabel() const { return FRate; }
+    QLabel* PercentLabel() const { return FPercent; }
 
   signals:
     void RunningChanged(bool running);
@@ -83,7 +89,6 @@ class TOutputDlg : public QWizardPage {
     QPushButton* FStop;
     QPushButton* FSaveSession;
     TConvertSessionExecutor* FExecutor = nullptr;
-    double FStartTick = 0;
     bool FRunning = false;
 };
 

@@ -1,9 +1,17 @@
 #include "ui/wizard_session.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <stdexcept>
 
+#include "automation/session_file_name.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+
 #include "platform/log.h"
-#include "platform/strings.h"
 
 namespace trivanta {
 namespace {
@@ -20,13 +28,6 @@ void RunCopy(const std::string& class_name, const char* operation, const char* f
 
 }  // namespace
 
-std::string SessionSaveFileName(const std::string& typed_name, const std::string& extension) {
-    const bool has_extension =
-        typed_name.size() >= extension.size() &&
-        SameTextIgnoringCase(typed_name.substr(typed_name.size() - extension.size()), extension);
-    return has_extension ? typed_name : typed_name + extension;
-}
-
 void LoadSessionOptions(const std::string& class_name, const std::function<void()>& copy) {
     RunCopy(class_name, "LoadSessionOptions", "Can not load session", copy);
 }
@@ -35,11 +36,27 @@ void SaveSessionOptions(const std::string& class_name, const std::function<void(
     RunCopy(class_name, "SaveSessionOptions", "Can not save session", copy);
 }
 
-std::string RowsPerSecondText(std::int64_t rows, double elapsed_ms) {
-    if (rows <= 0 || elapsed_ms <= 0) {
+std::string DefaultRunLogFile() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y%m%d", &local);
+    return GetDataFolder() + date + ".log";
+}
+
+std::string CheckRunLogFile(const std::string& file_name) {
+    std::string reason;
+    if (FileExists(file_name)) {
+        reason = access(file_name.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+    } else {
+        reason = FileCreateFailure(file_name);
+    }
+    if (reason.empty()) {
         return {};
     }
-    return std::to_string(static_cast<std::int64_t>(rows * 1000.0 / elapsed_ms)) + " rows/s";
+    return "Can not create log file \"" + file_name + "\": " + reason +
+           ", please select another file.";
 }
 
 int PreviewRowLimit(const std::string& syntax) {

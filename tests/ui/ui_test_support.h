@@ -54,6 +54,17 @@ class TScriptedPrompter : public TPrompter {
         return answer;
     }
 
+    // Answers from SaveFileNames, as typed into the dialog's edit.
+    std::optional<TSessionSaveAnswer> AskSessionSave(QWidget*,
+                                                     const TSessionSaveRequest& request) override {
+        SessionSaveRequests.push_back(request);
+        const std::optional<std::string> name = AskSaveFileName(nullptr, {}, {});
+        if (!name) {
+            return std::nullopt;
+        }
+        return TSessionSaveAnswer{*name, SaveMakesBatchFile};
+    }
+
     std::vector<std::string> Errors;
     std::vector<std::string> Infos;
     std::vector<std::string> Questions;
@@ -67,6 +78,9 @@ class TScriptedPrompter : public TPrompter {
     TAnswer YesNoCancelAnswer = TAnswer::Cancel;
     // Save dialogs take these names in turn; none left answers Cancel.
     std::deque<std::optional<std::string>> SaveFileNames;
+    std::vector<TSessionSaveRequest> SessionSaveRequests;
+    // Whether the Save Session dialog answers "Save && Make Batch File".
+    bool SaveMakesBatchFile = false;
 };
 
 // Processes events until `done` holds or the time is up; answers `done`.

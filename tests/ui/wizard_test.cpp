@@ -16,6 +16,7 @@
 
 #include "app/program_classes.h"
 #include "app/rdf_to_db_factory.h"
+#include "automation/session_file_name.h"
 #include "convert/convert_session.h"
 #include "mssql/db_connection.h"
 #include "mssql/db_object_factory.h"
@@ -211,7 +212,9 @@ TEST_P(WizardCloseTest, ChangedSessionIsSavedOrTheWizardStays) {
         FPrompter.SaveFileNames.push_back(FDir.File("kept"));
     }
     FWizard->reject();
-    EXPECT_EQ(FPrompter.Questions, std::vector<std::string>{"Save changed session now?"});
+    ASSERT_EQ(FPrompter.Questions.size(), 1u);
+    EXPECT_TRUE(FPrompter.Questions[0].starts_with("Save changed session now?\r\nFrom : "))
+        << FPrompter.Questions[0];
     EXPECT_EQ(FWizard->isVisible(), !GetParam().Closes);
     EXPECT_EQ(FileExists(FDir.File("kept.rif")), GetParam().NameGiven);
 }
@@ -255,8 +258,9 @@ struct TNameCase {
 
 class SessionSaveName : public ::testing::TestWithParam<TNameCase> {};
 
+// The command line takes a session only by its extension, written as given.
 TEST_P(SessionSaveName, EndsInTheSessionExtension) {
-    EXPECT_EQ(SessionSaveFileName(GetParam().Typed, ".rif"), GetParam().Saved);
+    EXPECT_EQ(WithSessionExtension(GetParam().Typed, "rif"), GetParam().Saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -264,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TNameCase{"bare", "/s/orders", "/s/orders.rif"},
                       TNameCase{"other_extension", "/s/orders.v2", "/s/orders.v2.rif"},
                       TNameCase{"own_extension", "/s/orders.rif", "/s/orders.rif"},
-                      TNameCase{"upper_case_extension", "/s/orders.RIF", "/s/orders.RIF"}),
+                      TNameCase{"upper_case_extension", "/s/orders.RIF", "/s/orders.rif"},
+                      TNameCase{"other_kind", "/s/orders.rin", "/s/orders.rin.rif"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
