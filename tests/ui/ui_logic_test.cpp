@@ -45,7 +45,7 @@ TEST(CommandStates, LoggedOnCommandsFollowTheLogon) {
     const TMainState on{true, 1};
     for (const TMainCommand command :
          {TMainCommand::Logoff, TMainCommand::SqlQuery, TMainCommand::OpenSqlFile,
-          TMainCommand::DatabaseInformation}) {
+          TMainCommand::DatabaseInformation, TMainCommand::SelectTask}) {
         EXPECT_FALSE(IsCommandEnabled(command, off));
         EXPECT_TRUE(IsCommandEnabled(command, on));
     }

@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -24,10 +27,12 @@
 #include "mssql/process_factories.h"
 #include "mssql/table_dest_options.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/log.h"
 #include "support/test_support.h"
 #include "test_database.h"
 #include "ui/create_table_dialog.h"
+#include "ui/session_manager.h"
 #include "ui/wizard_dest_page.h"
 #include "ui/wizard_form.h"
 #include "ui/wizard_run_pages.h"
@@ -248,6 +253,88 @@ TEST_F(WizardTest, ClosingDuringTheRunStopsIt) {
     EXPECT_TRUE(FWizard->isVisible());
     const std::string rows = Rows();
     EXPECT_LT(std::count(rows.begin(), rows.end(), '\n'), 30000);
+}
+
+// A loaded session that is then changed is asked about by its file name.
+TEST_F(WizardTest, ChangedLoadedSessionIsAskedAboutByItsFileName) {
+    FillPages("statements", FDir.File("out.sql"));
+    const std::string session = SaveSession("people");
+    FWizard.reset();
+    T1To1Wizard& wizard = NewWizard();
+    wizard.LoadSessionFile(session);
+    wizard.SummaryPage()->findChild<QComboBox*>("cbbConvertRows")->setCurrentText("Part");
+    wizard.SummaryPage()->RowCountEdit()->setValue(2);
+    FPrompter.YesNoCancelAnswer = TAnswer::Cancel;
+    wizard.reject();
+    EXPECT_EQ(FPrompter.Questions,
+              std::vector<std::string>{"Save changed session now?\r\n" + session});
+    EXPECT_TRUE(wizard.isVisible());
+}
+
+// "Save && Make Batch File" saves first, then opens the batch-file dialog
+// for the file just saved.
+TEST_F(WizardTest, SaveAndMakeBatchFileOpensTheBatchDialogForTheSavedFile) {
+    FillPages("statements", FDir.File("out.sql"));
+    std::vector<std::string> batch_for;
+    FWizard->SessionManager().MakeBatchFile = [&](QWidget*, const std::string& file) {
+        batch_for.push_back(file);
+    };
+    FPrompter.SaveMakesBatchFile = true;
+    const std::string saved = SaveSession("nightly");
+    EXPECT_EQ(batch_for, std::vector<std::string>{saved});
+    ASSERT_EQ(FPrompter.SessionSaveRequests.size(), 1u);
+    EXPECT_EQ(FPrompter.SessionSaveRequests[0].DefaultExtension, "rif");
+    EXPECT_TRUE(FPrompter.SessionSaveRequests[0].Description.starts_with("From : "));
+}
+
+// A new session logs into the day's file in the data folder; a log file
+// that can not be created is refused when chosen.
+TEST_F(WizardTest, LogFileIsTheDaysFileAndMustBeCreatable) {
+    T1To1Wizard& wizard = NewWizard();
+    QLineEdit& log_file = *wizard.SummaryPage()->LogFileEdit();
+    const std::string proposed = log_file.text().toStdString();
+    const std::string folder = GetDataFolder();
+    ASSERT_TRUE(proposed.starts_with(folder)) << proposed;
+    EXPECT_EQ(proposed.size(), folder.size() + std::string("yyyymmdd.log").size());
+    EXPECT_TRUE(proposed.ends_with(".log"));
+    const std::string missing = FDir.File("no/such/folder/run.log");
+    log_file.setText(QString::fromStdString(missing));
+    emit log_file.editingFinished();
+    ASSERT_EQ(FPrompter.Errors.size(), 1u);
+    EXPECT_EQ(FPrompter.Errors[0],
+              "Can not create log file \"" + missing +
+                  "\": No such file or directory, please select another file.");
+    EXPECT_TRUE(log_file.text().isEmpty());
+}
+
+// A chunked N-Triples file has no row total while it is read: the bar
+// follows the share of its bytes read, and the run's pace is shown.
+TEST_F(WizardTest, ProgressOfALargeFileFollowsItsBytes) {
+    std::string text;
+    const std::string padding(60, 'x');
+    for (int id = 1; text.size() < 21u * 1024 * 1024; ++id) {
+        text += "<http://ex.org/p/" + std::to_string(id) + "> <http://ex.org/name> \"" + padding +
+                "\" .\n";
+    }
+    FSource = FDir.Write("large.nt", text);
+    text.clear();
+    FillPages("statements", FDir.File("large.sql"));
+    std::vector<int> shares;
+    QProgressBar& bar = *FWizard->ConvertPage()->Bar();
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&](int value) {
+        if (bar.maximum() == 1000) {
+            shares.push_back(value);
+        }
+    });
+    const std::string output = Convert();
+    ASSERT_FALSE(shares.empty()) << output;
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    const auto between = std::count_if(shares.begin(), shares.end(),
+                                       [](int share) { return share > 0 && share < 1000; });
+    EXPECT_GE(between, 3) << output;
+    EXPECT_EQ(shares.back(), 1000);
+    EXPECT_EQ(FWizard->ConvertPage()->PercentLabel()->text(), "100 %");
+    EXPECT_TRUE(FWizard->ConvertPage()->RateLabel()->text().contains("rows/s"));
 }
 
 struct TNameCase {
