@@ -186,6 +186,7 @@ TOutputDlg::TOutputDlg(QWidget* parent) : QWizardPage(parent) {
     FStatus->setWordWrap(true);
     FRate = new QLabel(this);
     FRate->setObjectName("lblRate");
+    FRate->setStyleSheet("color: #505050;");
     FMessage = new QLabel(this);
     FMessage->setWordWrap(true);
     FOutput = new QPlainTextEdit(this);
@@ -203,16 +204,14 @@ TOutputDlg::TOutputDlg(QWidget* parent) : QWizardPage(parent) {
     auto* bar_row = new QHBoxLayout;
     bar_row->addWidget(FBar, 1);
     bar_row->addWidget(FPercent);
-    auto* status_row = new QHBoxLayout;
-    status_row->addWidget(FStatus, 1);
-    status_row->addWidget(FRate);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(FSaveSession);
     buttons->addWidget(FStop);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar_row);
-    layout->addLayout(status_row);
+    layout->addWidget(FStatus);
+    layout->addWidget(FRate);
     layout->addWidget(FMessage);
     layout->addWidget(new QLabel("Output", this));
     layout->addWidget(FOutput, 1);

@@ -22,6 +22,7 @@
 #include "app/program_classes.h"
 #include "app/rdf_to_db_factory.h"
 #include "automation/job_scheduler.h"
+#include "convert/session_file.h"
 #include "mssql/db_connection.h"
 #include "mssql/db_dictionary.h"
 #include "mssql/db_logon.h"
@@ -30,6 +31,7 @@
 #include "mssql/process_factories.h"
 #include "mssql/ssh_host_keys.h"
 #include "mssql/table_creator.h"
+#include "platform/folders.h"
 #include "platform/log.h"
 #include "support/test_support.h"
 #include "test_database.h"
@@ -43,9 +45,11 @@
 #include "ui/main_form.h"
 #include "ui/object_view.h"
 #include "ui/options_dialog.h"
+#include "ui/save_session_dialog.h"
 #include "ui/schedule_dialog.h"
 #include "ui/sql_form.h"
 #include "ui/ssh_fields.h"
+#include "ui/start_dialog.h"
 #include "ui/viewers.h"
 #include "ui/wizard_dest_page.h"
 #include "ui/wizard_form.h"
@@ -192,6 +196,20 @@ void DialogPictures(TDBObjectFactory& factory) {
     Save(message, "sql_message");
 }
 
+// The start dialog with recent sessions of the one-file kind, and the Save
+// Session dialog of a one-file session.
+void SessionPictures() {
+    TRecentFileList recent("1To1SessionList");
+    recent.Add(GetDocumentsFolder() + "Trivanta/people.rif");
+    recent.Add(GetDocumentsFolder() + "Trivanta/orders_nightly.rif");
+    TStartTaskDlg start(false);
+    Save(start, "start_dialog");
+    TSessionSaveDlg save({GetDocumentsFolder() + "Trivanta/people.rif",
+                          "1 To 1 Rdf Import Session (*.rif)|*.rif", "rif",
+                          "From : /home/ana/data/people.nt\r\nTo : [dbo].[people]"});
+    Save(save, "save_session");
+}
+
 TScheduledJob PictureJob(std::string name, std::string program, TTriggerKind kind) {
     TScheduledJob job;
     job.Name = std::move(name);
@@ -328,6 +346,7 @@ int main(int argc, char** argv) {
     MainWindowPictures(factory, server);
     LogonPictures(server);
     DialogPictures(factory);
+    SessionPictures();
     BatchPictures(factory, server);
     WizardPictures(factory);
     return 0;
