@@ -33,6 +33,7 @@ double TConvertStatus::Elapsed() const {
 void TConvertStatus::Settle() {
     if (ProcessedRows != TotalRows && ErrorRows == 0) {
         TotalRows = ProcessedRows;
+        TotalRowsEstimated = false;
     }
 }
 

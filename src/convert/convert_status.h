@@ -27,6 +27,8 @@ class TConvertStatus {
     TEvent OnProgress;
 
     std::int64_t TotalRows = 0;  // -1: unknown
+    // TotalRows is an estimate (a chunked file's line count), not a count.
+    bool TotalRowsEstimated = false;
     std::int64_t ProcessedRows = 0;
     std::int64_t ErrorRows = 0;
     // Rows the source delivered to the loop, and statements it skipped as

@@ -136,6 +136,7 @@ std::int64_t TGridDataConverter::GetRecNo() {
 
 void TGridDataConverter::CalcTotalRows() {
     FStatus.TotalRows = FReader->GetTotalRows();
+    FStatus.TotalRowsEstimated = FReader->IsTotalRowsUnknown();
     Trace("CalcTotalRows: " + std::to_string(FStatus.TotalRows));
 }
 

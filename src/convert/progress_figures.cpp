@@ -17,11 +17,7 @@ std::string GroupedNumber(std::int64_t number) {
     return (number < 0 ? "-" : "") + digits;
 }
 
-double FractionDone(const TConvertStatus& status) {
-    if (status.TotalRows > 0) {
-        return static_cast<double>(status.ProcessedRows + status.ErrorRows) /
-               static_cast<double>(status.TotalRows);
-    }
+double FractionOfBytes(const TConvertStatus& status) {
     if (status.ByteProgress) {
         const TByteProgress bytes = status.ByteProgress();
         if (bytes.Total > 0 && bytes.Read >= 0) {
@@ -29,6 +25,22 @@ double FractionDone(const TConvertStatus& status) {
         }
     }
     return -1;
+}
+
+// Counted rows are exact; the bytes of a file read in chunks are more so
+// than its estimated row total.
+double FractionDone(const TConvertStatus& status) {
+    const bool rows_known = status.TotalRows > 0;
+    if (rows_known && !status.TotalRowsEstimated) {
+        return static_cast<double>(status.ProcessedRows + status.ErrorRows) /
+               static_cast<double>(status.TotalRows);
+    }
+    const double bytes = FractionOfBytes(status);
+    if (bytes >= 0 || !rows_known) {
+        return bytes;
+    }
+    return static_cast<double>(status.ProcessedRows + status.ErrorRows) /
+           static_cast<double>(status.TotalRows);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ struct TLineCase {
     std::int64_t bytes_read;
     std::int64_t bytes_total;
     const char* line;
+    bool estimated = false;
 };
 
 class ProgressLine : public ::testing::TestWithParam<TLineCase> {};
@@ -31,6 +32,7 @@ TEST_P(ProgressLine, ShowsRowsRatePercentageAndTimeLeft) {
     status.StartTick = 1000;
     status.ProcessedRows = 12000;
     status.TotalRows = c.total_rows;
+    status.TotalRowsEstimated = c.estimated;
     if (c.bytes_total != 0) {
         status.ByteProgress = [&c] { return TByteProgress{c.bytes_read, c.bytes_total}; };
     }
@@ -46,6 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "12,000 rows  3,000 rows/s  00:00:04  75 %  00:00:01 left  From File: data.nt"},
         TLineCase{"RowsWinOverBytes", 24000, 100, 1000,
                   "12,000 rows  3,000 rows/s  00:00:04  50 %  00:00:04 left  From File: data.nt"},
+        TLineCase{"BytesWinOverAnEstimate", 24000, 750, 1000,
+                  "12,000 rows  3,000 rows/s  00:00:04  75 %  00:00:01 left  From File: data.nt",
+                  true},
+        TLineCase{"EstimateWithoutBytes", 24000, 0, 0,
+                  "12,000 rows  3,000 rows/s  00:00:04  50 %  00:00:04 left  From File: data.nt",
+                  true},
         TLineCase{"NothingKnown", -1, 0, 0,
                   "12,000 rows  3,000 rows/s  00:00:04  From File: data.nt"},
         TLineCase{"AllDone", 12000, 0, 0,

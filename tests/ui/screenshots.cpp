@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -210,6 +211,45 @@ void SessionPictures() {
     Save(save, "save_session");
 }
 
+// The convert page halfway through a file too large to count its rows
+// first: the bar follows the bytes read.
+void RunningConvertPicture(TDBObjectFactory& factory) {
+    SetDestDBObjectFactory(&factory);
+    factory.GetConnection().ExecSql(
+        "create table catalogue (subject nvarchar(400), predicate nvarchar(400), object "
+        "nvarchar(400))");
+    testing::TTempDir dir;
+    std::string triples;
+    for (int id = 1; triples.size() < 21u * 1024 * 1024; ++id) {
+        triples += "<http://ex.org/item/" + std::to_string(id) +
+                   "> <http://ex.org/label> \"Item number " + std::to_string(id) +
+                   " of the catalogue\" .\n";
+    }
+    TRdfToDBSessionObjectFactory sessions;
+    T1To1Wizard wizard(sessions, "File");
+    wizard.show();
+    wizard.SourcePage()->SetFileName(QString::fromStdString(dir.Write("catalogue.nt", triples)));
+    triples.clear();
+    wizard.next();
+    wizard.DestPage()->RefreshTables();
+    wizard.DestPage()->SelectTable("catalogue");
+    wizard.DestPage()->SqlFileChoice()->setChecked(true);
+    wizard.DestPage()->SqlFileEdit()->setText(QString::fromStdString(dir.File("catalogue.sql")));
+    wizard.next();
+    TOutputDlg& convert = *wizard.ConvertPage();
+    bool saved = false;
+    QObject::connect(convert.Bar(), &QProgressBar::valueChanged, [&](int value) {
+        if (!saved && convert.Bar()->maximum() == 1000 && value >= 400) {
+            saved = true;
+            Save(wizard, "wizard_convert_running");
+        }
+    });
+    wizard.next();
+    testing::WaitFor(
+        [&convert] { return !convert.Running() && !convert.Output()->toPlainText().isEmpty(); });
+    SetDestDBObjectFactory(nullptr);
+}
+
 TScheduledJob PictureJob(std::string name, std::string program, TTriggerKind kind) {
     TScheduledJob job;
     job.Name = std::move(name);
@@ -349,5 +389,6 @@ int main(int argc, char** argv) {
     SessionPictures();
     BatchPictures(factory, server);
     WizardPictures(factory);
+    RunningConvertPicture(factory);
     return 0;
 }
