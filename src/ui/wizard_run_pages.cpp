@@ -134,17 +134,20 @@ class TOutputDlg::TView : public TProgressView {
             return;
         }
         FByShare = true;
-        FPage.FBar->setMaximum(kShareSteps);
-        FPage.FBar->setValue(static_cast<int>(figures.Percent * kShareSteps / 100));
         char percent[16];
         std::snprintf(percent, sizeof percent, "%.0f %%", figures.Percent);
         FPage.FPercent->setText(percent);
+        FPage.FBar->setMaximum(kShareSteps);
+        FPage.FBar->setValue(static_cast<int>(figures.Percent * kShareSteps / 100));
     }
     void SetStatusText(const std::string& text) override {
         FPage.FStatus->setText(QString::fromStdString(text));
     }
+    // Once the share is known the bar and its percentage tell the same.
     void SetPercentText(const std::string& text) override {
-        FPage.FPercent->setText(QString::fromStdString(text));
+        if (!FByShare || text.empty()) {
+            FPage.FPercent->setText(QString::fromStdString(text));
+        }
     }
     void SetMessageText(const std::string& text) override {
         FPage.FMessage->setText(QString::fromStdString(text));
