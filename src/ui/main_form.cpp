@@ -29,7 +29,9 @@
 #include "ui/prompts.h"
 #include "ui/sql_form.h"
 #include "ui/viewers.h"
+#include "ui/wizard_folder_form.h"
 #include "ui/wizard_form.h"
+#include "ui/wizard_type_dialog.h"
 
 namespace trivanta {
 namespace {
@@ -106,12 +108,17 @@ void TMainForm::CreateActions() {
                     Open1To1Session(name.toStdString());
                 }
             });
-    for (const auto& [command, caption] : std::initializer_list<std::pair<C, const char*>>{
-             {C::ImportNTo1, "Import N Files to 1 Table"},
-             {C::OpenNTo1Session, "Open N To 1 Session"},
-             {C::SelectTask, "Select Task"}}) {
-        AddCommand(command, caption, kWaitsForWizard);
-    }
+    connect(AddCommand(C::ImportNTo1, "Import N Files to 1 Table", "Import N Files to 1 Table"),
+            &QAction::triggered, this, &TMainForm::ImportNTo1);
+    connect(AddCommand(C::OpenNTo1Session, "Open N To 1 Session", "Open N To 1 Session"),
+            &QAction::triggered, this, [this] {
+                const QString name = QFileDialog::getOpenFileName(
+                    this, "Open N To 1 Session", {}, "N To 1 Rdf Import Session (*.rin)");
+                if (!name.isEmpty()) {
+                    OpenNTo1Session(name.toStdString());
+                }
+            });
+    AddCommand(C::SelectTask, "Select Task", kWaitsForWizard);
     connect(AddCommand(C::CreateBatchFile, "Create Batch File",
                        "Write a script that runs a session unattended"),
             &QAction::triggered, this, &TMainForm::CreateBatchFile);
@@ -241,19 +248,31 @@ bool TMainForm::Logoff() {
 }
 
 void TMainForm::Import1To1() {
-    RunWizard({});
+    TSelectConvertTypeDlg choice(this);
+    if (choice.exec() == QDialog::Accepted) {
+        RunWizard<T1To1Wizard>({}, choice.SourceKind());
+    }
 }
 
 void TMainForm::Open1To1Session(const std::string& file_name) {
-    RunWizard(file_name);
+    RunWizard<T1To1Wizard>(file_name, SessionSourceKind(file_name));
 }
 
-void TMainForm::RunWizard(const std::string& session_file) {
+void TMainForm::ImportNTo1() {
+    RunWizard<TNTo1Wizard>({});
+}
+
+void TMainForm::OpenNTo1Session(const std::string& file_name) {
+    RunWizard<TNTo1Wizard>(file_name);
+}
+
+template <typename TWizard, typename... TArgs>
+void TMainForm::RunWizard(const std::string& session_file, const TArgs&... args) {
     if (FSessionFactory == nullptr) {
         return;
     }
     try {
-        T1To1Wizard wizard(*FSessionFactory, "File", this);
+        TWizard wizard(*FSessionFactory, args..., this);
         if (!session_file.empty()) {
             wizard.LoadSessionFile(session_file);
         }

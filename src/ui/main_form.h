@@ -38,6 +38,10 @@ class TMainForm : public QMainWindow {
     void Import1To1();
     // "Open 1 To 1 Session": a ".rif" file opened in the one-file wizard.
     void Open1To1Session(const std::string& file_name);
+    // "Import N Files to 1 Table": the folder wizard, modal.
+    void ImportNTo1();
+    // "Open N To 1 Session": a ".rin" file opened in the folder wizard.
+    void OpenNTo1Session(const std::string& file_name);
 
     void Logon();
     // What follows an open connection: commands, tree and caption.
@@ -73,7 +77,9 @@ class TMainForm : public QMainWindow {
     void UpdateCommands();
     void OpenSqlFileFromDialog();
 
-    void RunWizard(const std::string& session_file);
+    // `args` follow the factory in the wizard's constructor.
+    template <typename TWizard, typename... TArgs>
+    void RunWizard(const std::string& session_file, const TArgs&... args);
 
     TDBObjectFactory& FFactory;
     TJobScheduler FScheduler;
