@@ -363,6 +363,7 @@ void FolderWizardPictures(TDBObjectFactory& factory) {
     Save(wizard, "wizard_folder_source");
     wizard.next();
     wizard.DestPage()->SelectTable("names");
+    Save(wizard, "wizard_folder_dest");
     wizard.next();
     Save(wizard, "wizard_folder_summary");
     wizard.next();
