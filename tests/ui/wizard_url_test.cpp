@@ -111,6 +111,8 @@ TEST_F(UrlWizardTest, DownloadsConvertsAndReplaysTheSession) {
     EXPECT_NE(rows.find("http://ex.org/p/5|ex_name|Name 5|"), std::string::npos) << output;
 
     const std::string session = SaveSession(wizard, "web", ".rif");
+    // The main window opens it in a wizard of its kind.
+    EXPECT_EQ(SessionSourceKind(session), "Url");
     // The command line fetches the file again.
     DeleteFileIfExists(proposed);
     EXPECT_EQ(ReplayOnCommandLine(session), 0);
