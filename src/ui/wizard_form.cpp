@@ -302,7 +302,9 @@ void T1To1Wizard::initializePage(int id) {
     TConvertWizard::initializePage(id);
     // The fetched file is the source; a new Save To loads the new file.
     if (id == kSourcePage && FUrlPage != nullptr &&
-        SourcePage()->FileName() != FUrlPage->SaveToName()) {
+        (SourcePage()->FileName() != FUrlPage->SaveToName() ||
+         FSourceDownloads != FUrlPage->Downloads())) {
+        FSourceDownloads = FUrlPage->Downloads();
         SourcePage()->SetFileName(FUrlPage->SaveToName());
     }
 }

@@ -111,6 +111,8 @@ class T1To1Wizard : public TConvertWizard {
 
   private:
     TOpenUrlDlg* FUrlPage = nullptr;
+    // The URL page's downloads the source page has read.
+    int FSourceDownloads = 0;
 };
 
 // The source kind ("File" or "Url") a one-file session file was made with.

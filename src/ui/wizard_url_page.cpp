@@ -176,6 +176,7 @@ bool TOpenUrlDlg::Download() {
     try {
         downloader.Download(Url().toStdString(), SaveToName().toStdString());
         FDownloaded = true;
+        ++FDownloads;
     } catch (const TDownloadStoppedError&) {
         // The message says so; nothing else to report.
     } catch (const std::exception& error) {

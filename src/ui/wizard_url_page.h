@@ -34,6 +34,9 @@ class TOpenUrlDlg : public QWizardPage {
     // "Stop": the transfer ends and Save To is left as it was.
     void Stop();
     bool Downloading() const { return FDownloader != nullptr; }
+    // Complete downloads so far: a new one under the same name is a new
+    // file for the source page.
+    int Downloads() const { return FDownloads; }
 
     bool isComplete() const override { return !Downloading(); }
     bool validatePage() override;
@@ -64,6 +67,7 @@ class TOpenUrlDlg : public QWizardPage {
     TFileDownloader* FDownloader = nullptr;
     // Set by a complete download, cleared by any edit of the two fields.
     bool FDownloaded = false;
+    int FDownloads = 0;
 };
 
 }  // namespace trivanta

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ class UrlWizardTest : public WizardFixture {
         return *FWizard;
     }
 
-    TLoopbackHttp FServerHttp{{{"/data.ttl", Turtle(5)}}};
+    TLoopbackHttp FServerHttp{{{"/data.ttl", Turtle(5)}, {"/more.ttl", Turtle(8)}}};
     std::unique_ptr<T1To1Wizard> FWizard;
 };
 
@@ -127,6 +128,24 @@ TEST_F(UrlWizardTest, DownloadsConvertsAndReplaysTheSession) {
     again.next();
     EXPECT_EQ(again.currentId(), TConvertWizard::kSourcePage) << Errors();
     EXPECT_EQ(again.UrlPage()->MessageLabel()->text(), "Download Complete.");
+}
+
+// Back on the URL page, a new download under the same name is read anew.
+TEST_F(UrlWizardTest, NewDownloadUnderTheSameNameIsReadAgain) {
+    T1To1Wizard& wizard = NewWizard();
+    TOpenUrlDlg& page = *wizard.UrlPage();
+    const QString save_to = QString::fromStdString(FDir.File("web.ttl"));
+    page.SetUrl(QString::fromStdString(FServerHttp.Url("/data.ttl")));
+    page.SetSaveToName(save_to);
+    page.SaveFileButton()->click();
+    wizard.next();
+    EXPECT_EQ(wizard.SourcePage()->PreviewGrid()->rowCount(), 5);
+    wizard.back();
+    page.SetUrl(QString::fromStdString(FServerHttp.Url("/more.ttl")));
+    page.SetSaveToName(save_to);
+    page.SaveFileButton()->click();
+    wizard.next();
+    EXPECT_EQ(wizard.SourcePage()->PreviewGrid()->rowCount(), 8) << Errors();
 }
 
 TEST_F(UrlWizardTest, EmptySaveToIsRefused) {
