@@ -54,7 +54,9 @@ class TLogConvertOutputer : public TConvertOutputer {
 class TBatchOutputer {
   public:
     virtual ~TBatchOutputer() = default;
-    virtual void BeginItem(const std::string& item_name) = 0;
+    // `item_index` is the item's position in the run: two files of one
+    // folder may share a name.
+    virtual void BeginItem(int item_index, const std::string& item_name) = 0;
     virtual void SetItemResult(const std::string& result) = 0;
     virtual void SetItemRows(std::int64_t count) = 0;
     virtual void SetItemDest(const std::string& dest_name) = 0;

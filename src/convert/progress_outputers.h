@@ -85,7 +85,7 @@ class TProgressBatchOutputer : public TBatchOutputer {
   public:
     TProgressBatchOutputer(TProgressView& view, std::string noun);
 
-    void BeginItem(const std::string& /*item_name*/) override {}
+    void BeginItem(int /*item_index*/, const std::string& /*item_name*/) override {}
     void SetItemResult(const std::string& result) override;
     void SetItemRows(std::int64_t /*count*/) override {}
     void SetItemDest(const std::string& /*dest_name*/) override {}

@@ -56,6 +56,7 @@ void TConvertSessionExecutor::RunItems() {
     int converted_items = 0;
     for (int index = 0; index < FItemCount && !FStopped && !StopRequested(); ++index) {
         ++converted_items;
+        FItemIndex = index;
         std::string item_name;
         if (!ConfigItem(index, item_name)) {
             continue;
@@ -202,7 +203,7 @@ void TConvertSessionExecutor::ReportItemResult(const std::string& result) {
     if (FBatchOutputer == nullptr) {
         return;
     }
-    FBatchOutputer->BeginItem(FSession->GetItemName());
+    FBatchOutputer->BeginItem(FItemIndex, FSession->GetItemName());
     FBatchOutputer->SetItemResult(result);
     if (result != "Failed") {
         FBatchOutputer->SetItemRows(FConverter.Status().ProcessedRows);

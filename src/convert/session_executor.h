@@ -67,6 +67,8 @@ class TConvertSessionExecutor {
     TBatchOutputer* FBatchOutputer = nullptr;
     TGridDataConverter FConverter;
     int FItemCount = 0;
+    // The item being run, or the last one once the loop has ended.
+    int FItemIndex = 0;
     bool FStopped = false;
     bool FRunCompleted = false;
     bool FFinishFailed = false;

@@ -19,6 +19,7 @@ namespace {
 constexpr long kMaxRedirects = 15;
 constexpr long kConnectTimeoutSeconds = 30;
 constexpr const char* kSystemCaPath = "/etc/ssl/certs";
+constexpr double kMessagesIntervalMs = 100;
 
 // "2048 MB" for whole megabytes, else the bytes.
 std::string SizeText(std::int64_t bytes) {
@@ -46,6 +47,7 @@ struct TDownloadTransfer {
     std::string WriteFailure{};
     std::string MonitorFailure{};
     std::int64_t Received = 0;
+    double LastMessagesTick = 0;
 
     void StartBody() {
         BodyStarted = true;
@@ -99,8 +101,22 @@ struct TDownloadTransfer {
         return transfer.Owner.IsStopped() ? 0 : size * count;
     }
 
+    // A server that connects slowly or stalls sends no body, and the window
+    // must still see its Stop button: its messages are handled from here
+    // too, a few times a second.
     static int OnTick(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        return static_cast<TDownloadTransfer*>(self)->Owner.IsStopped() ? 1 : 0;
+        auto& transfer = *static_cast<TDownloadTransfer*>(self);
+        const double now = GetTickCountMs();
+        if (now - transfer.LastMessagesTick >= kMessagesIntervalMs) {
+            transfer.LastMessagesTick = now;
+            try {
+                transfer.Owner.FMonitor->ProcessMessages();
+            } catch (const std::exception& error) {
+                transfer.MonitorFailure = error.what();
+                return 1;
+            }
+        }
+        return transfer.Owner.IsStopped() ? 1 : 0;
     }
 };
 

@@ -148,6 +148,12 @@ void TFolderChoiceOptions::SaveToFile(TIniFile& file, const std::string& section
     file.WriteString(section, "Filter", Filter);
     file.WriteBool(section, "MoveFiles", MoveFiles);
     file.WriteString(section, "MoveToFolder", MoveToFolder);
+    // Kept so that the command line adds the column the wizard's run added;
+    // sessions without it stay as they were written before.
+    if (FileNameAsColumn) {
+        file.WriteBool(section, "FileNameAsColumn", FileNameAsColumn);
+        file.WriteBool(section, "WithoutExt", WithoutExt);
+    }
 }
 
 void TFolderChoiceOptions::LoadFromFile(const TIniFile& file, const std::string& section) {
@@ -160,12 +166,15 @@ void TFolderChoiceOptions::LoadFromFile(const TIniFile& file, const std::string&
     }
     MoveFiles = ReadFlag(file, section, "MoveFiles", false);
     MoveToFolder = file.ReadString(section, "MoveToFolder");
+    FileNameAsColumn = ReadFlag(file, section, "FileNameAsColumn", false);
+    WithoutExt = ReadFlag(file, section, "WithoutExt", false);
     Refresh();
 }
 
 bool TFolderChoiceOptions::IsEqual(const TDataConvertModel& other) const {
     const auto& that = static_cast<const TFolderChoiceOptions&>(other);
-    return DataFolder == that.DataFolder && Filter == that.Filter && Recursive == that.Recursive;
+    return DataFolder == that.DataFolder && Filter == that.Filter && Recursive == that.Recursive &&
+           FileNameAsColumn == that.FileNameAsColumn && WithoutExt == that.WithoutExt;
 }
 
 void TFolderChoiceOptions::Refresh() {
@@ -178,6 +187,12 @@ void TFolderChoiceOptions::Refresh() {
     for (const std::string& path : FScanner.Files()) {
         FItemNames.push_back(ToItemName(path));
     }
+}
+
+std::string TFolderChoiceOptions::GetDescription() {
+    return TSetChoiceOptions::GetDescription() + "\r\nFolder:" + DataFolder +
+           "\r\nFilter:" + Filter + (Recursive ? ", with subfolders" : "") +
+           "\r\nFiles:" + std::to_string(GetFileCount());
 }
 
 std::string TFolderChoiceOptions::GetItemFile(int index) {

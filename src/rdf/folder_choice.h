@@ -52,6 +52,8 @@ class TFolderChoiceOptions : public TSetChoiceOptions {
     bool IsEqual(const TDataConvertModel& other) const override;
     // Rescans the folder and rebuilds the item names.
     void Refresh() override;
+    // The folder, its filter and the files found, for the wizard's summary.
+    std::string GetDescription() override;
 
     int GetItemCount() override { return FScanner.FileCount(); }
     std::string GetItemFile(int index) override;
@@ -77,7 +79,9 @@ class TFolderChoiceOptions : public TSetChoiceOptions {
     std::string Filter = "*.*";
     bool MoveFiles = false;
     std::string MoveToFolder;
-    bool FileNameAsColumn = false;  // from the folder page, not stored
+    // Each row carries its file's name, without the extension with
+    // WithoutExt; stored only when set.
+    bool FileNameAsColumn = false;
     bool WithoutExt = false;
 
   private:

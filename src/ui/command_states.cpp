@@ -19,6 +19,8 @@ bool IsCommandEnabled(TMainCommand command, const TMainState& state) {
         // A wizard can always write a SQL script; tables need a logon.
         case TMainCommand::Import1To1:
         case TMainCommand::Open1To1Session:
+        case TMainCommand::ImportNTo1:
+        case TMainCommand::OpenNTo1Session:
             return true;
         case TMainCommand::CloseWindow:
             return state.ChildWindows > 0;

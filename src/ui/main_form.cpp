@@ -30,7 +30,9 @@
 #include "ui/sql_form.h"
 #include "ui/start_dialog.h"
 #include "ui/viewers.h"
+#include "ui/wizard_folder_form.h"
 #include "ui/wizard_form.h"
+#include "ui/wizard_type_dialog.h"
 
 namespace trivanta {
 namespace {
@@ -107,11 +109,16 @@ void TMainForm::CreateActions() {
                     Open1To1Session(name.toStdString());
                 }
             });
-    for (const auto& [command, caption] : std::initializer_list<std::pair<C, const char*>>{
-             {C::ImportNTo1, "Import N Files to 1 Table"},
-             {C::OpenNTo1Session, "Open N To 1 Session"}}) {
-        AddCommand(command, caption, kWaitsForWizard);
-    }
+    connect(AddCommand(C::ImportNTo1, "Import N Files to 1 Table", "Import N Files to 1 Table"),
+            &QAction::triggered, this, &TMainForm::ImportNTo1);
+    connect(AddCommand(C::OpenNTo1Session, "Open N To 1 Session", "Open N To 1 Session"),
+            &QAction::triggered, this, [this] {
+                const QString name = QFileDialog::getOpenFileName(
+                    this, "Open N To 1 Session", {}, "N To 1 Rdf Import Session (*.rin)");
+                if (!name.isEmpty()) {
+                    OpenNTo1Session(name.toStdString());
+                }
+            });
     connect(AddCommand(C::SelectTask, "Select Task", "Open a session or start a wizard"),
             &QAction::triggered, this, &TMainForm::SelectTask);
     connect(AddCommand(C::CreateBatchFile, "Create Batch File",
@@ -234,7 +241,7 @@ void TMainForm::RunStartTask(const TStartTask& task) {
             if (task.FileName.empty()) {
                 Action(C::OpenNTo1Session)->trigger();
             } else {
-                emit NTo1SessionChosen(QString::fromStdString(task.FileName));
+                OpenNTo1Session(task.FileName);
             }
             break;
         default:
@@ -292,14 +299,26 @@ bool TMainForm::Logoff() {
 }
 
 void TMainForm::Import1To1() {
-    RunWizard({});
+    TSelectConvertTypeDlg choice(this);
+    if (choice.exec() == QDialog::Accepted) {
+        RunWizard<T1To1Wizard>({}, choice.SourceKind());
+    }
 }
 
 void TMainForm::Open1To1Session(const std::string& file_name) {
-    RunWizard(file_name);
+    RunWizard<T1To1Wizard>(file_name, SessionSourceKind(file_name));
 }
 
-void TMainForm::RunWizard(const std::string& session_file) {
+void TMainForm::ImportNTo1() {
+    RunWizard<TNTo1Wizard>({});
+}
+
+void TMainForm::OpenNTo1Session(const std::string& file_name) {
+    RunWizard<TNTo1Wizard>(file_name);
+}
+
+template <typename TWizard, typename... TArgs>
+void TMainForm::RunWizard(const std::string& session_file, const TArgs&... args) {
     if (FSessionFactory == nullptr) {
         return;
     }
@@ -310,7 +329,7 @@ void TMainForm::RunWizard(const std::string& session_file) {
     }
     try {
         // The pointer follows the wizard's life.
-        T1To1Wizard wizard(*FSessionFactory, "File", this);
+        TWizard wizard(*FSessionFactory, args..., this);
         FWizard = &wizard;
         if (!session_file.empty()) {
             wizard.LoadSessionFile(session_file);

@@ -21,7 +21,7 @@ class TConvertSessionObjectFactory;
 class TDBConvertFormManager;
 class TDBObjectFactory;
 class TDBObjectView;
-class T1To1Wizard;
+class TConvertWizard;
 struct TStartTask;
 
 class TMainForm : public QMainWindow {
@@ -41,6 +41,10 @@ class TMainForm : public QMainWindow {
     void Import1To1();
     // "Open 1 To 1 Session": a ".rif" file opened in the one-file wizard.
     void Open1To1Session(const std::string& file_name);
+    // "Import N Files to 1 Table": the folder wizard, modal.
+    void ImportNTo1();
+    // "Open N To 1 Session": a ".rin" file opened in the folder wizard.
+    void OpenNTo1Session(const std::string& file_name);
 
     // "Select Task": the start dialog, then what was chosen in it.
     void SelectTask();
@@ -71,10 +75,6 @@ class TMainForm : public QMainWindow {
     TDBConvertFormManager* Forms() const { return FForms; }
     bool LoggedOn() const { return FState.LoggedOn; }
 
-  signals:
-    // A recently used folder session picked in the start dialog.
-    void NTo1SessionChosen(const QString& file_name);
-
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -87,7 +87,9 @@ class TMainForm : public QMainWindow {
     void UpdateCommands();
     void OpenSqlFileFromDialog();
 
-    void RunWizard(const std::string& session_file);
+    // `args` follow the factory in the wizard's constructor.
+    template <typename TWizard, typename... TArgs>
+    void RunWizard(const std::string& session_file, const TArgs&... args);
 
     TDBObjectFactory& FFactory;
     TJobScheduler FScheduler;
@@ -103,7 +105,7 @@ class TMainForm : public QMainWindow {
     bool FShown = false;
     bool FStartOffered = false;
     // The wizard on screen, asked before the program quits.
-    QPointer<T1To1Wizard> FWizard;
+    QPointer<TConvertWizard> FWizard;
 };
 
 }  // namespace trivanta

@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QColor>
 
+#include "platform/strings.h"
+
 namespace trivanta {
 
 TResultModel::TResultModel(std::shared_ptr<TRowSource> source, QObject* parent)
@@ -97,6 +99,124 @@ void TResultModel::FetchAll() {
 
 void TResultModel::ReleaseSource() {
     FSource.reset();
+}
+
+TItemResultModel::TItemResultModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TItemResultModel::SetItems(const std::vector<std::string>& item_names) {
+    beginResetModel();
+    FRows.clear();
+    for (const std::string& name : item_names) {
+        FRows.push_back({name, {}, {}, {}});
+    }
+    endResetModel();
+}
+
+int TItemResultModel::FindItemRow(int item_index, const std::string& item_name) const {
+    if (item_index >= 0 && item_index < static_cast<int>(FRows.size())) {
+        return item_index;
+    }
+    for (bool exact : {true, false}) {
+        for (std::size_t row = 0; row < FRows.size(); ++row) {
+            const std::string& source = FRows[row][kSourceColumn];
+            if (exact ? source == item_name : SameTextIgnoringCase(source, item_name)) {
+                return static_cast<int>(row);
+            }
+        }
+    }
+    return -1;
+}
+
+void TItemResultModel::SetCell(int row, TColumn column, const std::string& text) {
+    if (row == static_cast<int>(FRows.size())) {
+        beginInsertRows({}, row, row);
+        FRows.push_back({{}, {}, {}, {}});
+        endInsertRows();
+    }
+    FRows.at(static_cast<std::size_t>(row)).at(column) = text;
+    emit dataChanged(index(row, column), index(row, column));
+}
+
+void TItemResultModel::ResetResults() {
+    for (std::vector<std::string>& row : FRows) {
+        row[kResultColumn].clear();
+        row[kRowsColumn].clear();
+    }
+    if (!FRows.empty()) {
+        emit dataChanged(index(0, kResultColumn), index(rowCount() - 1, kRowsColumn));
+    }
+}
+
+std::string TItemResultModel::CellText(int row, TColumn column) const {
+    return FRows.at(static_cast<std::size_t>(row)).at(column);
+}
+
+int TItemResultModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(FRows.size());
+}
+
+int TItemResultModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant TItemResultModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) {
+        return {};
+    }
+    const std::string& text = FRows.at(static_cast<std::size_t>(index.row())).at(index.column());
+    if (role == Qt::DisplayRole) {
+        return QString::fromStdString(text);
+    }
+    if (role == Qt::ForegroundRole && index.column() == kResultColumn && !text.empty()) {
+        if (text == "Failed") {
+            return QBrush(QColor(Qt::red));
+        }
+        if (text == "Partly") {
+            return QBrush(QColor(128, 0, 128));
+        }
+        return QBrush(text == "Success" ? QColor(0, 128, 0) : QColor(128, 128, 0));
+    }
+    if (role == Qt::TextAlignmentRole && index.column() == kRowsColumn) {
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant TItemResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    if (orientation == Qt::Vertical) {
+        return section + 1;
+    }
+    static const char* const kTitles[] = {"Source", "Result", "Rows", "Destination"};
+    return section >= 0 && section < kColumnCount ? QString(kTitles[section]) : QVariant();
+}
+
+void TGridBatchOutputer::BeginItem(int item_index, const std::string& item_name) {
+    FRow = FModel.FindItemRow(item_index, item_name);
+    if (FRow < 0) {
+        FRow = FModel.rowCount();
+        FModel.SetCell(FRow, TItemResultModel::kSourceColumn, item_name);
+    }
+}
+
+void TGridBatchOutputer::Set(TItemResultModel::TColumn column, const std::string& text) {
+    if (FRow >= 0) {
+        FModel.SetCell(FRow, column, text);
+    }
+}
+
+void TGridBatchOutputer::SetItemResult(const std::string& result) {
+    Set(TItemResultModel::kResultColumn, result);
+}
+
+void TGridBatchOutputer::SetItemRows(std::int64_t count) {
+    Set(TItemResultModel::kRowsColumn, std::to_string(count));
+}
+
+void TGridBatchOutputer::SetItemDest(const std::string& dest_name) {
+    Set(TItemResultModel::kDestColumn, dest_name);
 }
 
 }  // namespace trivanta

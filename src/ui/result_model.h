@@ -3,8 +3,10 @@
 #include <QAbstractTableModel>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "convert/outputers.h"
 #include "ui/row_source.h"
 
 // A result set for the grid. Rows come from the source a page at a time as
@@ -47,6 +49,59 @@ class TResultModel : public QAbstractTableModel {
     std::vector<TResultRow> FRows;
     QStringList FColumns;
     std::vector<bool> FBinary;
+};
+
+// The outcome of each item of a folder run: one row per item in run order,
+// with its result, rows and destination.
+class TItemResultModel : public QAbstractTableModel {
+    Q_OBJECT
+
+  public:
+    enum TColumn { kSourceColumn, kResultColumn, kRowsColumn, kDestColumn, kColumnCount };
+
+    explicit TItemResultModel(QObject* parent = nullptr);
+
+    // One row per item, results empty.
+    void SetItems(const std::vector<std::string>& item_names);
+    // The row of an item: the one at its position in the run; for a
+    // position outside the rows, the row of that name (exactly, then
+    // without regard to case); -1 when none.
+    int FindItemRow(int item_index, const std::string& item_name) const;
+    void SetCell(int row, TColumn column, const std::string& text);
+    // Empties every row's result and row count.
+    void ResetResults();
+    std::string CellText(int row, TColumn column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+  private:
+    std::vector<std::vector<std::string>> FRows;
+};
+
+// Fills the result grid of a folder run as its items end. An item with no
+// row yet (a name the list did not have) gets one.
+class TGridBatchOutputer : public TBatchOutputer {
+  public:
+    explicit TGridBatchOutputer(TItemResultModel& model) : FModel(model) {}
+
+    void BeginItem(int item_index, const std::string& item_name) override;
+    void SetItemResult(const std::string& result) override;
+    void SetItemRows(std::int64_t count) override;
+    void SetItemDest(const std::string& dest_name) override;
+    void Reset() override { FModel.ResetResults(); }
+    void SetItemCount(int /*count*/) override {}
+    void SetTotalRecords(std::int64_t /*count*/) override {}
+    void ShowMessage(const std::string& /*text*/) override {}
+
+  private:
+    void Set(TItemResultModel::TColumn column, const std::string& text);
+
+    TItemResultModel& FModel;
+    int FRow = -1;
 };
 
 }  // namespace trivanta

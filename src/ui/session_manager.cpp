@@ -37,6 +37,10 @@ void TSessionManager::KeepSavedState() {
         FSession.FileName().empty() ? nullptr : FFactory.CreateSessionFromFile(FSession.FileName());
 }
 
+void TSessionManager::KeepBaseline(std::unique_ptr<TConvertSession> baseline) {
+    FSavedState = std::move(baseline);
+}
+
 bool TSessionManager::IsChanged() {
     if (FSession.IsBlank()) {
         return false;

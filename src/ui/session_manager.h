@@ -21,6 +21,9 @@ class TSessionManager {
 
     // The session as it now stands in its file is the saved state.
     void KeepSavedState();
+    // A new session counts as changed only once it differs from `baseline`,
+    // the session as the window first made it.
+    void KeepBaseline(std::unique_ptr<TConvertSession> baseline);
     // Not blank, and never saved or different from its file.
     bool IsChanged();
     // "Save changed session now?" with Yes, No and Cancel when the session

@@ -5,12 +5,15 @@
 #include <QTimer>
 
 #include "convert/convert_session.h"
+#include "convert/engine_options.h"
 #include "convert/session_executor.h"
 #include "convert/session_object_factory.h"
 #include "mssql/db_connection.h"
 #include "mssql/db_object_factory.h"
 #include "mssql/process_factories.h"
 #include "mssql/table_dest_options.h"
+#include "platform/files.h"
+#include "platform/ini_file.h"
 #include "platform/log.h"
 #include "rdf/rdf_source_options.h"
 #include "ui/prompts.h"
@@ -19,11 +22,10 @@
 #include "ui/wizard_run_pages.h"
 #include "ui/wizard_session.h"
 #include "ui/wizard_source_page.h"
+#include "ui/wizard_url_page.h"
 
 namespace trivanta {
 namespace {
-
-constexpr const char* kConvertType = "RdfToTable";
 
 TRdfSourceOptions& RdfSource(TConvertSession& session) {
     return dynamic_cast<TRdfSourceOptions&>(session.GetSourceOptions());
@@ -34,28 +36,30 @@ TTableDestOptions& TableDest(TConvertSession& session) {
 }
 
 std::unique_ptr<TConvertSession> NewSession(TConvertSessionObjectFactory& factory,
+                                            const std::string& type_name,
                                             const std::string& source_kind) {
-    TConvertTypeOptions convert_type(kConvertType);
+    TConvertTypeOptions convert_type(type_name);
     convert_type.SourceStoreType = source_kind;
     return factory.CreateSession(convert_type);
 }
 
 }  // namespace
 
-T1To1Wizard::T1To1Wizard(TConvertSessionObjectFactory& factory, const std::string& source_kind,
-                         QWidget* parent)
+TConvertWizard::TConvertWizard(TConvertSessionObjectFactory& factory,
+                               const std::string& convert_type, const std::string& source_kind,
+                               TOutputDlg* convert_page, QWidget* parent)
     : QWizard(parent),
       FFactory(factory),
-      FSession(NewSession(factory, source_kind)),
+      FSession(NewSession(factory, convert_type, source_kind)),
       FSessionManager(std::make_unique<TSessionManager>(factory, *FSession)),
       FSourcePage(new TOpenRdfDlg(this)),
       FDestPage(new TSetTableDlg(this)),
       FSummaryPage(new TPreviewSummaryDlg(this)),
-      FConvertPage(new TOutputDlg(this)),
+      FConvertPage(convert_page),
       FSteps(new QLabel(this)) {
-    setWindowTitle("Import 1 File to 1 Table");
     setWizardStyle(QWizard::ClassicStyle);
     setOption(QWizard::NoBackButtonOnStartPage);
+    FSessionManager->KeepBaseline(NewSession(factory, convert_type, source_kind));
     setPage(kSourcePage, FSourcePage);
     setPage(kDestPage, FDestPage);
     setPage(kSummaryPage, FSummaryPage);
@@ -65,20 +69,20 @@ T1To1Wizard::T1To1Wizard(TConvertSessionObjectFactory& factory, const std::strin
     FConvertPage->OnSaveSession = [this] { SaveSessionAs(); };
     FDestPage->Bind(TableDest(*FSession), RdfSource(*FSession));
     connect(FSourcePage, &TOpenRdfDlg::SourceChanged, this, [this] { FSourceChanged = true; });
-    connect(FConvertPage, &TOutputDlg::RunningChanged, this, &T1To1Wizard::OnRunningChanged);
+    connect(FConvertPage, &TOutputDlg::RunningChanged, this, &TConvertWizard::OnRunningChanged);
     FSteps->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     FSteps->setMinimumWidth(150);
     FSteps->setContentsMargins(8, 8, 16, 8);
     setSideWidget(FSteps);
-    connect(this, &QWizard::currentIdChanged, this, &T1To1Wizard::ShowSteps);
+    connect(this, &QWizard::currentIdChanged, this, &TConvertWizard::ShowSteps);
     resize(760, 560);
 }
 
-T1To1Wizard::~T1To1Wizard() = default;
+TConvertWizard::~TConvertWizard() = default;
 
 // Every page shows the whole list of steps with its own highlighted; the
 // caption names the step the user is on.
-void T1To1Wizard::ShowSteps() {
+void TConvertWizard::ShowSteps() {
     QString text;
     for (int id : pageIds()) {
         const QWizardPage* step = page(id);
@@ -92,7 +96,7 @@ void T1To1Wizard::ShowSteps() {
     }
 }
 
-void T1To1Wizard::initializePage(int id) {
+void TConvertWizard::initializePage(int id) {
     QWizard::initializePage(id);
     switch (id) {
         case kDestPage:
@@ -110,7 +114,7 @@ void T1To1Wizard::initializePage(int id) {
             break;
         case kConvertPage:
             // The page shows first; the run then keeps the window responsive.
-            QTimer::singleShot(0, this, &T1To1Wizard::RunConversion);
+            QTimer::singleShot(0, this, &TConvertWizard::RunConversion);
             break;
         default:
             break;
@@ -119,7 +123,7 @@ void T1To1Wizard::initializePage(int id) {
 
 // A changed source proposes its own table and gives the map other rows;
 // otherwise what the user set on the destination page stays.
-void T1To1Wizard::RefreshDestination() {
+void TConvertWizard::RefreshDestination() {
     if (!FSourceChanged) {
         return;
     }
@@ -134,11 +138,15 @@ void T1To1Wizard::RefreshDestination() {
     FDestPage->RefreshSourceColumns();
 }
 
-void T1To1Wizard::SavePage(int id) {
+void TConvertWizard::SavePage(int id) {
     switch (id) {
         case kSourcePage:
             SaveSessionOptions("TRdfSourceController",
                                [this] { FSourcePage->SaveToOptions(RdfSource(*FSession)); });
+            break;
+        case kUrlPage:
+        case kFolderPage:
+            SaveSourcePage(id);
             break;
         case kDestPage:
             SaveSessionOptions("TTableDestController", [this] {
@@ -156,7 +164,7 @@ void T1To1Wizard::SavePage(int id) {
     }
 }
 
-bool T1To1Wizard::validateCurrentPage() {
+bool TConvertWizard::validateCurrentPage() {
     if (!QWizard::validateCurrentPage()) {
         return false;
     }
@@ -169,7 +177,7 @@ bool T1To1Wizard::validateCurrentPage() {
     return true;
 }
 
-void T1To1Wizard::SaveVisitedPages() {
+void TConvertWizard::SaveVisitedPages() {
     for (int id : visitedIds()) {
         SavePage(id);
     }
@@ -178,9 +186,13 @@ void T1To1Wizard::SaveVisitedPages() {
     }
 }
 
-void T1To1Wizard::LoadPages() {
+void TConvertWizard::LoadSourcePages() {
     LoadSessionOptions("TRdfSourceController",
                        [this] { FSourcePage->LoadFromOptions(RdfSource(*FSession)); });
+}
+
+void TConvertWizard::LoadPages() {
+    LoadSourcePages();
     // The loaded session's own table and map are filled next, not proposed.
     FSourceChanged = false;
     LoadSessionOptions("TTableDestController", [this] {
@@ -191,14 +203,15 @@ void T1To1Wizard::LoadPages() {
                        [this] { FSummaryPage->LoadFromOptions(*FSession); });
 }
 
-void T1To1Wizard::LoadSessionFile(const std::string& file_name) {
+void TConvertWizard::LoadSessionFile(const std::string& file_name) {
     GlobalLog().Debug("Load session file: " + file_name);
-    LoadSessionOptions("T1To1Wizard", [&] { FSession->LoadFromFile(file_name); });
+    LoadSessionOptions("TConvertWizard", [&] { FSession->LoadFromFile(file_name); });
     LoadPages();
     FSessionManager->KeepSavedState();
-    // A loaded session is ready to run: its summary comes first.
+    // A loaded session is ready to run: its summary comes first, or the
+    // URL page so that the file can be fetched again.
     restart();
-    while (currentId() != kSummaryPage && currentId() != -1) {
+    while (currentId() != LoadedSessionPage() && currentId() != -1) {
         const int before = currentId();
         next();
         if (currentId() == before) {
@@ -207,11 +220,14 @@ void T1To1Wizard::LoadSessionFile(const std::string& file_name) {
     }
 }
 
-bool T1To1Wizard::SaveSessionAs() {
+bool TConvertWizard::SaveSessionAs() {
     return FSessionManager->SaveAs(this, [this] { SaveVisitedPages(); });
 }
 
-bool T1To1Wizard::MayClose() {
+bool TConvertWizard::MayClose() {
+    if (StopPageWork()) {
+        return false;
+    }
     if (FConvertPage->Running()) {
         // The session must outlive its run: closing becomes Stop.
         FConvertPage->Stop();
@@ -220,22 +236,80 @@ bool T1To1Wizard::MayClose() {
     return FSessionManager->MayDiscard(this, [this] { SaveVisitedPages(); });
 }
 
-void T1To1Wizard::done(int result) {
+void TConvertWizard::done(int result) {
     if (MayClose()) {
         QWizard::done(result);
     }
 }
 
-void T1To1Wizard::RunConversion() {
+void TConvertWizard::RunConversion() {
     if (currentId() != kConvertPage || FConvertPage->Running()) {
         return;
     }
     FConvertPage->Run(*FSession, FFactory.CreateExecutor());
 }
 
-void T1To1Wizard::OnRunningChanged(bool running) {
+void TConvertWizard::OnRunningChanged(bool running) {
     button(QWizard::BackButton)->setEnabled(!running);
     button(QWizard::CancelButton)->setEnabled(!running);
+}
+
+T1To1Wizard::T1To1Wizard(TConvertSessionObjectFactory& factory, const std::string& source_kind,
+                         QWidget* parent)
+    : TConvertWizard(factory, "RdfToTable", source_kind, new TOutputDlg, parent) {
+    setWindowTitle("Import 1 File to 1 Table");
+    if (source_kind == "Url") {
+        FUrlPage = new TOpenUrlDlg(this);
+        setPage(kUrlPage, FUrlPage);
+        SourcePage()->setSubTitle("Config Source");
+    }
+}
+
+void T1To1Wizard::initializePage(int id) {
+    TConvertWizard::initializePage(id);
+    // The fetched file is the source; a new Save To loads the new file.
+    if (id == kSourcePage && FUrlPage != nullptr &&
+        (SourcePage()->FileName() != FUrlPage->SaveToName() ||
+         FSourceDownloads != FUrlPage->Downloads())) {
+        FSourceDownloads = FUrlPage->Downloads();
+        SourcePage()->SetFileName(FUrlPage->SaveToName());
+    }
+}
+
+void T1To1Wizard::SaveSourcePage(int id) {
+    if (id == kUrlPage && FUrlPage != nullptr) {
+        RdfSource(*FSession).SetParam("Url", FUrlPage->Url().toStdString());
+    }
+}
+
+void T1To1Wizard::LoadSourcePages() {
+    if (FUrlPage != nullptr) {
+        TRdfSourceOptions& source = RdfSource(*FSession);
+        FUrlPage->SetUrl(QString::fromStdString(source.GetParam("Url")));
+        FUrlPage->SetSaveToName(QString::fromStdString(source.GetParam("DataFile")));
+    }
+    TConvertWizard::LoadSourcePages();
+}
+
+int T1To1Wizard::LoadedSessionPage() const {
+    return FUrlPage != nullptr ? kUrlPage : kSummaryPage;
+}
+
+bool T1To1Wizard::StopPageWork() {
+    if (FUrlPage == nullptr || !FUrlPage->Downloading()) {
+        return false;
+    }
+    FUrlPage->Stop();
+    return true;
+}
+
+std::string SessionSourceKind(const std::string& file_name) {
+    TConvertTypeOptions convert_type;
+    const std::string section = DetectSessionSection(ReadFileBytes(file_name));
+    if (!section.empty()) {
+        convert_type.LoadFromFile(TIniFile(file_name), section);
+    }
+    return convert_type.SourceStoreType == "Url" ? "Url" : "File";
 }
 
 }  // namespace trivanta

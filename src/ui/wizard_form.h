@@ -7,8 +7,8 @@
 
 class QLabel;
 
-// The one-file conversion wizard: an RDF file into one table or SQL script,
-// page by page, saved as a session and run in the window.
+// The conversion wizards: their source pages, then the destination, summary
+// and convert pages they share, saved as a session and run in the window.
 namespace trivanta {
 
 class TConvertSession;
@@ -19,19 +19,18 @@ class TPreviewSummaryDlg;
 class TSessionManager;
 class TSetTableDlg;
 
-class T1To1Wizard : public QWizard {
+class TConvertWizard : public QWizard {
     Q_OBJECT
 
   public:
-    enum TPageId { kSourcePage, kDestPage, kSummaryPage, kConvertPage };
+    // The order of the ids is the order of the pages.
+    enum TPageId { kUrlPage, kFolderPage, kSourcePage, kDestPage, kSummaryPage, kConvertPage };
 
-    // `source_kind` is "File" (the only kind offered so far).
-    T1To1Wizard(TConvertSessionObjectFactory& factory, const std::string& source_kind,
-                QWidget* parent = nullptr);
-    ~T1To1Wizard() override;
+    ~TConvertWizard() override;
 
-    // Loads the session into the pages and moves on to the summary; raises
-    // "Can not load session" after logging the cause.
+    // Loads the session into the pages and moves on to the page a loaded
+    // session starts on; raises "Can not load session" after logging the
+    // cause.
     void LoadSessionFile(const std::string& file_name);
     // The Save Session dialog and the save; false when nothing was saved.
     bool SaveSessionAs();
@@ -51,19 +50,33 @@ class T1To1Wizard : public QWizard {
     bool validateCurrentPage() override;
 
   protected:
+    // `convert_page` is owned by the wizard once added.
+    TConvertWizard(TConvertSessionObjectFactory& factory, const std::string& convert_type,
+                   const std::string& source_kind, TOutputDlg* convert_page, QWidget* parent);
+
     void initializePage(int id) override;
+    // Copies a page of the subclass to the session (page to options).
+    virtual void SaveSourcePage(int /*id*/) {}
+    // Fills the subclass's pages before the shared ones (options to page).
+    virtual void LoadSourcePages();
+    // The page a loaded session opens on.
+    virtual int LoadedSessionPage() const { return kSummaryPage; }
+    virtual void RunConversion();
+    // Asks work of the subclass's pages that the wizard must outlive (a
+    // download) to stop; true when there was such work.
+    virtual bool StopPageWork() { return false; }
+
+    TConvertSessionObjectFactory& FFactory;
+    std::unique_ptr<TConvertSession> FSession;
 
   private:
     void LoadPages();
     void SavePage(int id);
     void SaveVisitedPages();
-    void RunConversion();
     void OnRunningChanged(bool running);
     void ShowSteps();
     void RefreshDestination();
 
-    TConvertSessionObjectFactory& FFactory;
-    std::unique_ptr<TConvertSession> FSession;
     std::unique_ptr<TSessionManager> FSessionManager;
     TOpenRdfDlg* FSourcePage;
     TSetTableDlg* FDestPage;
@@ -74,5 +87,36 @@ class T1To1Wizard : public QWizard {
     // The source page changed since the destination last read its columns.
     bool FSourceChanged = true;
 };
+
+class TOpenUrlDlg;
+
+// One RDF file, or one fetched from a URL, into one table.
+class T1To1Wizard : public TConvertWizard {
+    Q_OBJECT
+
+  public:
+    // `source_kind` is "File" or "Url"; a "Url" wizard starts on the URL
+    // page.
+    T1To1Wizard(TConvertSessionObjectFactory& factory, const std::string& source_kind,
+                QWidget* parent = nullptr);
+
+    // nullptr unless the source kind is "Url".
+    TOpenUrlDlg* UrlPage() const { return FUrlPage; }
+
+  protected:
+    void initializePage(int id) override;
+    void SaveSourcePage(int id) override;
+    void LoadSourcePages() override;
+    int LoadedSessionPage() const override;
+    bool StopPageWork() override;
+
+  private:
+    TOpenUrlDlg* FUrlPage = nullptr;
+    // The URL page's downloads the source page has read.
+    int FSourceDownloads = 0;
+};
+
+// The source kind ("File" or "Url") a one-file session file was made with.
+std::string SessionSourceKind(const std::string& file_name);
 
 }  // namespace trivanta

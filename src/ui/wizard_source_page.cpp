@@ -50,8 +50,8 @@ TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWizardPage(parent) {
     setSubTitle("Open Source");
     FFile = new QLineEdit(this);
     FFile->setObjectName("edtRdfFile");
-    auto* browse = new QPushButton("Browse...", this);
-    connect(browse, &QPushButton::clicked, this, &TOpenRdfDlg::Browse);
+    FBrowse = new QPushButton("Browse...", this);
+    connect(FBrowse, &QPushButton::clicked, this, &TOpenRdfDlg::Browse);
     connect(FFile, &QLineEdit::editingFinished, this, [this] {
         if (!FFilling && FileName() != FLoadedName) {
             LoadFile();
@@ -59,7 +59,7 @@ TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWizardPage(parent) {
     });
     auto* file_row = new QHBoxLayout;
     file_row->addWidget(FFile);
-    file_row->addWidget(browse);
+    file_row->addWidget(FBrowse);
 
     FPreview = new QPlainTextEdit(this);
     FPreview->setReadOnly(true);
@@ -139,6 +139,11 @@ void TOpenRdfDlg::Browse() {
     if (!name.isEmpty()) {
         SetFileName(name);
     }
+}
+
+void TOpenRdfDlg::SetFileEditable(bool editable) {
+    FFile->setReadOnly(!editable);
+    FBrowse->setVisible(editable);
 }
 
 QString TOpenRdfDlg::FileName() const {

@@ -9,6 +9,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QTableWidget;
 
 // The RDF source page: the file, its first lines, how a JSON-LD file is
@@ -31,6 +32,8 @@ class TOpenRdfDlg : public QWizardPage {
     QString FileName() const;
     void SetDataMode(const QString& mode);
     void SetClassType(const QString& class_type);
+    // A folder's first file is given, not chosen: the field is read-only.
+    void SetFileEditable(bool editable);
 
     void LoadFromOptions(TRdfSourceOptions& options);
     void SaveToOptions(TRdfSourceOptions& options) const;
@@ -57,6 +60,7 @@ class TOpenRdfDlg : public QWizardPage {
     std::string JsonLdProcessing() const;
 
     QLineEdit* FFile;
+    QPushButton* FBrowse;
     QPlainTextEdit* FPreview;
     QComboBox* FDataMode;
     QLabel* FClassLabel;

@@ -23,97 +23,32 @@
 #include "platform/log.h"
 #include "rdf/file_downloader.h"
 #include "rdf/rdf_source_options.h"
+#include "support/loopback_http.h"
 #include "support/test_support.h"
 
 namespace trivanta {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::SendAll;
+using testing::TLoopbackHttpServer;
+using testing::UnusedPort;
 
 const std::string kBody = "<http://ex/s> <http://ex/p> \"downloaded\" .\n";
 const std::string kOldContent = "<http://ex/s> <http://ex/p> \"old\" .\n";
 
-void SendAll(int socket, const std::string& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t count = send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (count <= 0) {
-            return;
-        }
-        sent += static_cast<std::size_t>(count);
-    }
-}
-
-// A port nothing listens on, or the port of a fresh listening socket.
-int OpenListener(int& port) {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    const int yes = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return listener;
-}
-
-int UnusedPort() {
-    int port = 0;
-    close(OpenListener(port));
-    return port;
-}
-
-// An HTTP server on loopback, one connection at a time, each answered by
-// the route of its path and then closed.
-class TLoopbackHttpServer {
+// The routes of the download tests, each answering as a kind of server
+// would.
+class TDownloadServer {
   public:
-    TLoopbackHttpServer() {
-        FListener = OpenListener(FPort);
-        listen(FListener, 8);
-        FThread = std::thread([this] { Serve(); });
-    }
-    ~TLoopbackHttpServer() {
-        FStopping = true;
-        shutdown(FListener, SHUT_RDWR);
-        FThread.join();
-        close(FListener);
-    }
-
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(FPort) + path;
-    }
+    std::string Url(const std::string& path) const { return FServer.Url(path); }
     std::string UserAgentLine() {
         std::lock_guard lock(FMutex);
         return FUserAgentLine;
     }
-    int Requests() const { return FRequests; }
+    int Requests() const { return FServer.Requests(); }
 
   private:
-    void Serve() {
-        while (!FStopping) {
-            const int client = accept(FListener, nullptr, nullptr);
-            if (client < 0) {
-                return;
-            }
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t count = recv(client, buffer, sizeof buffer, 0);
-                if (count <= 0) {
-                    break;
-                }
-                request.append(buffer, static_cast<std::size_t>(count));
-            }
-            ++FRequests;
-            Remember(request);
-            const auto path_start = request.find(' ') + 1;
-            Answer(client, request.substr(path_start, request.find(' ', path_start) - path_start));
-            close(client);
-        }
-    }
-
     void Remember(const std::string& request) {
         const auto agent = request.find("User-Agent:");
         std::lock_guard lock(FMutex);
@@ -150,18 +85,20 @@ class TLoopbackHttpServer {
             SendAll(client,
                     "HTTP/1.1 200 OK\r\n" + close_header + "Content-Length: 100000000\r\n\r\n");
             const std::string piece(1024, 'y');
-            while (!FStopping && send(client, piece.data(), piece.size(), MSG_NOSIGNAL) > 0) {
+            while (!FServer.Stopping() &&
+                   send(client, piece.data(), piece.size(), MSG_NOSIGNAL) > 0) {
                 std::this_thread::sleep_for(1ms);
             }
         } else if (path == "/endless-chunked") {
             SendAll(client,
                     "HTTP/1.1 200 OK\r\n" + close_header + "Transfer-Encoding: chunked\r\n\r\n");
             const std::string chunk = "400\r\n" + std::string(1024, 'z') + "\r\n";
-            while (!FStopping && send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) {
+            while (!FServer.Stopping() &&
+                   send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) {
             }
         } else if (path == "/trickle") {
             SendAll(client, "HTTP/1.1 200 OK\r\n" + close_header + "Content-Length: 1000\r\n\r\n");
-            while (!FStopping && send(client, "ab", 2, MSG_NOSIGNAL) > 0) {
+            while (!FServer.Stopping() && send(client, "ab", 2, MSG_NOSIGNAL) > 0) {
                 std::this_thread::sleep_for(1s);
             }
         } else {
@@ -170,13 +107,14 @@ class TLoopbackHttpServer {
         }
     }
 
-    int FListener = -1;
-    int FPort = 0;
-    std::atomic<bool> FStopping = false;
-    std::atomic<int> FRequests = 0;
     std::mutex FMutex;
     std::string FUserAgentLine;
-    std::thread FThread;
+    // Last: its thread stops before the members it uses go.
+    TLoopbackHttpServer FServer{
+        [this](int client, const std::string& path, const std::string& request) {
+            Remember(request);
+            Answer(client, path);
+        }};
 };
 
 // Records what a window's progress bar would show.
@@ -223,7 +161,7 @@ struct DownloadCase {
 
 class FileDownloaderOutcomes : public ::testing::TestWithParam<DownloadCase> {
   protected:
-    TLoopbackHttpServer Server;
+    TDownloadServer Server;
     testing::TTempDir Dir;
 };
 
@@ -275,7 +213,7 @@ class FileDownloader : public ::testing::Test {
   protected:
     void SetUp() override { Downloader.SetProgressMonitor(&Monitor); }
 
-    TLoopbackHttpServer Server;
+    TDownloadServer Server;
     testing::TTempDir Dir;
     TRecordingMonitor Monitor;
     TFileDownloader Downloader;
@@ -339,7 +277,7 @@ struct TLimitCase {
 
 class FileDownloaderLimits : public ::testing::TestWithParam<TLimitCase> {
   protected:
-    TLoopbackHttpServer Server;
+    TDownloadServer Server;
     testing::TTempDir Dir;
 };
 
@@ -386,7 +324,7 @@ class FileDownloaderSignals : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FileDownloaderSignals, LeaveTheOldFileAndNoTemporaryFile) {
     const bool stop_handlers = GetParam();
-    TLoopbackHttpServer server;
+    TDownloadServer server;
     testing::TTempDir dir;
     const std::string target = dir.Write("data.nt", kOldContent);
     const pid_t child = fork();
@@ -536,7 +474,7 @@ void LoadSource(const std::string& session_text) {
 }
 
 TEST(SourceUrl, CommandLineLoadDownloadsAndLogs) {
-    TLoopbackHttpServer server;
+    TDownloadServer server;
     testing::TTempDir dir;
     const std::string target = dir.Write("data.nt", kOldContent);
     TMemoryLogAppender log(TLogLevel::Info);
@@ -564,7 +502,7 @@ TEST(SourceUrl, CommandLineLoadDownloadsAndLogs) {
 }
 
 TEST(SourceUrl, WindowLoadDownloadsOnlyAMissingFile) {
-    TLoopbackHttpServer server;
+    TDownloadServer server;
     testing::TTempDir dir;
     const std::string target = dir.Write("data.nt", kOldContent);
     SetCommandLineRun(false);

@@ -1,5 +1,7 @@
 #include "ui/result_model.h"
 
+#include <QBrush>
+
 #include <gtest/gtest.h>
 
 #include "ui/result_grid.h"
@@ -66,6 +68,36 @@ TEST(ResultModel, CopyOfAnEmptyResultIsEmpty) {
     TResultModel model(std::make_shared<TBufferedRowSource>(std::vector<std::string>{"a"},
                                                             std::vector<TResultRow>{}));
     EXPECT_EQ(GridCopyText(model, TGridCopyMode::All, -1, -1), "");
+}
+
+// A folder run's rows: by position first, so two files of one name keep
+// their own rows; by name only for a position the list does not have.
+TEST(ItemResults, RowsAreFoundByPositionThenByName) {
+    TItemResultModel model;
+    model.SetItems({"a/x.ttl", "b/x.ttl", "C.nt"});
+    TGridBatchOutputer grid(model);
+    const auto report = [&grid](int index, const std::string& name, const std::string& result) {
+        grid.BeginItem(index, name);
+        grid.SetItemResult(result);
+        grid.SetItemRows(7);
+    };
+    report(1, "x.ttl", "Success");
+    report(0, "x.ttl", "Failed");
+    report(-1, "c.nt", "Partly");
+    report(-1, "elsewhere.nt", "Stopped");
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.CellText(0, TItemResultModel::kResultColumn), "Failed");
+    EXPECT_EQ(model.CellText(1, TItemResultModel::kResultColumn), "Success");
+    EXPECT_EQ(model.CellText(2, TItemResultModel::kResultColumn), "Partly");
+    EXPECT_EQ(model.CellText(3, TItemResultModel::kSourceColumn), "elsewhere.nt");
+    EXPECT_EQ(model.data(model.index(0, TItemResultModel::kResultColumn), Qt::ForegroundRole)
+                  .value<QBrush>()
+                  .color(),
+              QColor(Qt::red));
+    grid.Reset();
+    EXPECT_EQ(model.CellText(1, TItemResultModel::kResultColumn), "");
+    EXPECT_EQ(model.CellText(1, TItemResultModel::kRowsColumn), "");
+    EXPECT_EQ(model.CellText(1, TItemResultModel::kSourceColumn), "b/x.ttl");
 }
 
 }  // namespace

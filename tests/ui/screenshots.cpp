@@ -34,6 +34,7 @@
 #include "mssql/table_creator.h"
 #include "platform/folders.h"
 #include "platform/log.h"
+#include "support/loopback_http.h"
 #include "support/test_support.h"
 #include "test_database.h"
 #include "test_user.h"
@@ -53,9 +54,13 @@
 #include "ui/start_dialog.h"
 #include "ui/viewers.h"
 #include "ui/wizard_dest_page.h"
+#include "ui/wizard_folder_form.h"
+#include "ui/wizard_folder_page.h"
 #include "ui/wizard_form.h"
 #include "ui/wizard_run_pages.h"
 #include "ui/wizard_source_page.h"
+#include "ui/wizard_type_dialog.h"
+#include "ui/wizard_url_page.h"
 #include "ui_test_support.h"
 
 namespace trivanta {
@@ -365,6 +370,68 @@ void WizardPictures(TDBObjectFactory& factory) {
     SetDestDBObjectFactory(nullptr);
 }
 
+void UrlWizardPictures() {
+    TSelectConvertTypeDlg choice;
+    Save(choice, "select_convert_type");
+    const std::string triples =
+        "<http://ex.org/people/ann> <http://xmlns.com/foaf/0.1/name> \"Ann Lee\" .\n"
+        "<http://ex.org/people/bob> <http://xmlns.com/foaf/0.1/name> \"Bob Stone\" .\n";
+    testing::TLoopbackHttp http({{"/people.nt", triples}});
+    TRdfToDBSessionObjectFactory sessions;
+    T1To1Wizard wizard(sessions, "Url");
+    wizard.UrlPage()->SetUrl(QString::fromStdString(http.Url("/people.nt?version=2")));
+    Save(wizard, "wizard_url");
+    wizard.UrlPage()->Download();
+    Save(wizard, "wizard_url_downloaded");
+}
+
+// A folder of four syntaxes, one of them in a subfolder.
+void FolderWizardPictures(TDBObjectFactory& factory) {
+    SetDestDBObjectFactory(&factory);
+    testing::TTempDir dir;
+    dir.Write("data/ann.nt",
+              "<http://ex.org/people/ann> <http://xmlns.com/foaf/0.1/name> "
+              "\"Ann Lee\" .\n");
+    dir.Write("data/bob.ttl",
+              "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+              "<http://ex.org/people/bob> foaf:name \"Bob Stone\" .\n");
+    dir.Write("data/chen.jsonld",
+              "{\"@id\": \"http://ex.org/people/chen\", "
+              "\"http://xmlns.com/foaf/0.1/name\": \"Chen Wu\"}\n");
+    QDir().mkpath(QString::fromStdString(dir.File("data/more")));
+    dir.Write("data/more/ann.nt",
+              "<http://ex.org/people/dora> <http://xmlns.com/foaf/0.1/name> "
+              "\"Dora Diaz\" .\n");
+    QDir().mkpath(QString::fromStdString(dir.File("done")));
+    factory.GetConnection().ExecSql(
+        "create table names (subject nvarchar(200), predicate nvarchar(200), "
+        "object nvarchar(200))");
+    TRdfToDBSessionObjectFactory sessions;
+    TNTo1Wizard wizard(sessions);
+    TOpenFolderDlg& folder = *wizard.FolderPage();
+    Save(wizard, "wizard_folder_empty");
+    folder.SetDataFolder(QString::fromStdString(dir.File("data")));
+    folder.FilterList()->setCurrentText("*.*");
+    folder.RecursiveCheck()->setChecked(true);
+    folder.MoveFilesCheck()->setChecked(true);
+    folder.MoveToEdit()->setText(QString::fromStdString(dir.File("done")));
+    folder.Preview();
+    Save(wizard, "wizard_folder");
+    wizard.next();
+    Save(wizard, "wizard_folder_source");
+    wizard.next();
+    wizard.DestPage()->SelectTable("names");
+    Save(wizard, "wizard_folder_dest");
+    wizard.next();
+    Save(wizard, "wizard_folder_summary");
+    wizard.next();
+    TOutputDlg& convert = *wizard.ConvertPage();
+    testing::WaitFor(
+        [&convert] { return !convert.Running() && !convert.Output()->toPlainText().isEmpty(); });
+    Save(wizard, "wizard_folder_convert");
+    SetDestDBObjectFactory(nullptr);
+}
+
 }  // namespace
 }  // namespace trivanta
 
@@ -390,5 +457,7 @@ int main(int argc, char** argv) {
     BatchPictures(factory, server);
     WizardPictures(factory);
     RunningConvertPicture(factory);
+    UrlWizardPictures();
+    FolderWizardPictures(factory);
     return 0;
 }

@@ -53,10 +53,15 @@ TEST(CommandStates, LoggedOnCommandsFollowTheLogon) {
     EXPECT_FALSE(IsCommandEnabled(TMainCommand::Logon, on));
     EXPECT_TRUE(IsCommandEnabled(TMainCommand::Exit, off));
     EXPECT_FALSE(IsCommandEnabled(TMainCommand::CloseWindow, off));
-    // The batch-file dialog logs on itself when it must.
+    // The batch-file dialog logs on itself when it must; a wizard can
+    // always write a SQL script.
     for (const TMainState& state : {off, on}) {
-        EXPECT_TRUE(IsCommandEnabled(TMainCommand::CreateBatchFile, state));
-        EXPECT_TRUE(IsCommandEnabled(TMainCommand::ScheduledTasks, state));
+        for (const TMainCommand command :
+             {TMainCommand::CreateBatchFile, TMainCommand::ScheduledTasks, TMainCommand::Import1To1,
+              TMainCommand::ImportNTo1, TMainCommand::Open1To1Session,
+              TMainCommand::OpenNTo1Session}) {
+            EXPECT_TRUE(IsCommandEnabled(command, state));
+        }
     }
 }
 

@@ -1,34 +1,29 @@
 #pragma once
 
-#include <sys/wait.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
 
-#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QRadioButton>
-
 #include <gtest/gtest.h>
 
-#include "app/program_classes.h"
 #include "app/rdf_to_db_factory.h"
-#include "mssql/db_connection.h"
 #include "mssql/db_object_factory.h"
-#include "mssql/db_query.h"
-#include "mssql/process_factories.h"
 #include "support/test_support.h"
 #include "test_database.h"
 #include "ui/wizard_dest_page.h"
 #include "ui/wizard_form.h"
-#include "ui/wizard_run_pages.h"
 #include "ui/wizard_source_page.h"
 #include "ui_test_support.h"
 
-// The one-file wizard against the TDS stand-in: the pages filled, a run
-// waited for, a session saved and replayed by the built program.
+// The wizards against the TDS stand-in: the pages filled, a run waited for,
+// a session saved and replayed by the built program, the table's rows
+// compared.
 namespace trivanta::testing {
 
 inline std::string Triples(int count) {
@@ -40,36 +35,59 @@ inline std::string Triples(int count) {
     return text;
 }
 
-inline int RunProgram(const std::string& arguments) {
-    FILE* pipe = popen((std::string(TRIVANTA_EXE) + " " + arguments + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    while (fread(buffer, 1, sizeof buffer, pipe) > 0) {
-    }
-    return WEXITSTATUS(pclose(pipe));
+// Runs the built program with `arguments`; its exit code.
+int RunProgram(const std::string& arguments);
+
+// Acts on the window of type T once it is shown modally, as a user would.
+template <typename T>
+void WhenModal(std::function<void(T&)> act) {
+    QTimer::singleShot(0, [act] {
+        auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        act(*window);
+    });
 }
 
-class WizardTest : public DatabaseFixture {
+// The destination with a table of statements, a scripted prompter and the
+// session factory, for any wizard.
+class WizardFixture : public DatabaseFixture {
   protected:
     TBackend Backend() const override { return TBackend::Standin; }
+    void SetUp() override;
+    void TearDown() override;
+
+    // From the summary page: runs and waits for the end of the run; the
+    // convert page's output.
+    std::string Convert(TConvertWizard& wizard);
+    // Saves under `typed` in the test folder; the file saved.
+    std::string SaveSession(TConvertWizard& wizard, const std::string& typed,
+                            const std::string& extension);
+    // Replays a saved session on the command line into the emptied table.
+    int ReplayOnCommandLine(const std::string& session);
+    std::string Errors() const;
+    // The rows of `sql`, each value followed by "|", one line a row.
+    std::string Rows(const std::string& sql =
+                         "select subject, predicate, object from statements order by subject");
+    std::string LogonArguments() const { return testing::LogonArguments(FServer->Settings()); }
+
+    TTempDir FDir;
+    TScriptedPrompter FPrompter;
+    TRdfToDBSessionObjectFactory FSessions;
+    std::unique_ptr<TDBObjectFactory> FDestination;
+};
+
+// The one-file wizard over an N-Triples file of five people.
+class WizardTest : public WizardFixture {
+  protected:
     void SetUp() override {
-        DatabaseFixture::SetUp();
-        if (IsSkipped()) {
-            return;
+        WizardFixture::SetUp();
+        if (!IsSkipped()) {
+            FSource = FDir.Write("people.nt", Triples(5));
         }
-        RegisterProgramClasses();
-        FDestination = std::make_unique<TDBObjectFactory>("MsSql");
-        FDestination->GetConnection().Settings() = FServer->Settings();
-        FDestination->GetConnection().Connect();
-        SetDestDBObjectFactory(FDestination.get());
-        DropTableIfExists("statements");
-        FConnection.ExecSql(
-            "create table statements (subject nvarchar(400), predicate nvarchar(400), "
-            "object nvarchar(400))");
-        FSource = FDir.Write("people.nt", Triples(5));
     }
     void TearDown() override {
         FWizard.reset();
-        SetDestDBObjectFactory(nullptr);
+        WizardFixture::TearDown();
     }
 
     T1To1Wizard& NewWizard() {
@@ -93,45 +111,11 @@ class WizardTest : public DatabaseFixture {
         ASSERT_EQ(wizard.currentId(), T1To1Wizard::kSummaryPage) << Errors();
     }
     // Runs from the summary page and waits for the end of the run.
-    std::string Convert() {
-        FWizard->next();
-        EXPECT_EQ(FWizard->currentId(), T1To1Wizard::kConvertPage);
-        TOutputDlg& page = *FWizard->ConvertPage();
-        EXPECT_TRUE(
-            WaitFor([&] { return !page.Output()->toPlainText().isEmpty() && !page.Running(); }));
-        return page.Output()->toPlainText().toStdString();
-    }
+    std::string Convert() { return WizardFixture::Convert(*FWizard); }
     std::string SaveSession(const std::string& typed) {
-        FPrompter.SaveFileNames.push_back(FDir.File(typed));
-        EXPECT_TRUE(FWizard->SaveSessionAs()) << Errors();
-        return FDir.File(typed + ".rif");
+        return WizardFixture::SaveSession(*FWizard, typed, ".rif");
     }
-    std::string Errors() const {
-        std::string text;
-        for (const std::string& error : FPrompter.Errors) {
-            text += error + "\n";
-        }
-        return text;
-    }
-    std::string Rows(const std::string& sql =
-                         "select subject, predicate, object from statements order by subject") {
-        TDBQuery query(&FConnection);
-        query.SetSql(sql);
-        std::string text;
-        for (query.Open(); !query.Eof(); query.Next()) {
-            for (const TDBField& field : query.Fields()) {
-                text += field.AsString() + "|";
-            }
-            text += "\n";
-        }
-        return text;
-    }
-    std::string LogonArguments() const { return testing::LogonArguments(FServer->Settings()); }
 
-    TTempDir FDir;
-    TScriptedPrompter FPrompter;
-    TRdfToDBSessionObjectFactory FSessions;
-    std::unique_ptr<TDBObjectFactory> FDestination;
     std::unique_ptr<T1To1Wizard> FWizard;
     std::string FSource;
 };
