@@ -1,0 +1,460 @@
+#include "rdf/rdfxml_tree.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "rdf/rdfxml_parser.h"
+
+namespace trivanta::rdfxml {
+
+// ---- TXmlArena
+
+char* TXmlArena::Allocate(std::size_t size, std::size_t align) {
+    if (!FBlocks.empty()) {
+        TBlock& tail = FBlocks.back();
+        const std::size_t start = (tail.Used + align - 1) & ~(align - 1);
+        if (start + size <= tail.Size) {
+            tail.Used = start + size;
+            return tail.Data.get() + start;
+        }
+    }
+    TBlock block;
+    if (size + align <= kBlockSize && !FSpare.empty()) {
+        block = std::move(FSpare.back());
+        FSpare.pop_back();
+    } else {
+        block.Size = std::max(kBlockSize, size + align);
+        block.Data = std::make_unique<char[]>(block.Size);
+    }
+    block.Serial = FNextSerial++;
+    block.Used = 0;
+    FBlocks.push_back(std::move(block));
+    return Allocate(size, align);
+}
+
+std::string_view TXmlArena::Copy(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    char* data = Allocate(text.size(), 1);
+    std::memcpy(data, text.data(), text.size());
+    return {data, text.size()};
+}
+
+std::string_view TXmlArena::Join(std::string_view first, std::string_view second) {
+    char* data = Allocate(first.size() + second.size() + 1, 1);
+    std::memcpy(data, first.data(), first.size());
+    std::memcpy(data + first.size(), second.data(), second.size());
+    return {data, first.size() + second.size()};
+}
+
+TXmlArena::TMark TXmlArena::Mark() const {
+    return TMark{FBlocks.empty() ? FNextSerial : FBlocks.back().Serial};
+}
+
+// Large blocks go back to the system, so one huge text does not stay.
+void TXmlArena::ReleaseBefore(TMark mark) {
+    while (!FBlocks.empty() && FBlocks.front().Serial < mark.Block) {
+        if (FBlocks.front().Size == kBlockSize && FSpare.size() < 16) {
+            FSpare.push_back(std::move(FBlocks.front()));
+        }
+        FBlocks.pop_front();
+    }
+}
+
+void TXmlArena::Clear() {
+    ReleaseBefore(TMark{FNextSerial});
+}
+
+// ---- libxml2's SAX callbacks
+
+namespace {
+
+std::string_view View(const xmlChar* text) {
+    return text == nullptr ? std::string_view{} : reinterpret_cast<const char*>(text);
+}
+
+TXmlDescriptions& Owner(void* context) {
+    return *static_cast<TXmlDescriptions*>(static_cast<xmlParserCtxtPtr>(context)->_private);
+}
+
+// An exception must not cross libxml2's frames; running out of memory
+// stops the parser with a fault instead.
+template <class TCall>
+void Guarded(void* context, TCall call) {
+    try {
+        call(Owner(context));
+    } catch (const std::bad_alloc&) {
+        xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+    }
+}
+
+void OnStartElement(void* context, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri,
+                    int namespace_count, const xmlChar** namespaces, int attribute_count,
+                    int /*defaulted*/, const xmlChar** attributes) {
+    Guarded(context, [&](TXmlDescriptions& owner) {
+        owner.StartElement(local, prefix, uri, namespace_count, namespaces, attribute_count,
+                           attributes);
+    });
+}
+
+void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    Owner(context).EndElement();
+}
+
+void OnCharacters(void* context, const xmlChar* text, int length) {
+    Guarded(context, [&](TXmlDescriptions& owner) {
+        owner.AddText({reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)});
+    });
+}
+
+void OnComment(void* context, const xmlChar* text) {
+    Guarded(context, [&](TXmlDescriptions& owner) { owner.AddComment(View(text)); });
+}
+
+void OnInstruction(void* context, const xmlChar* target, const xmlChar* data) {
+    Guarded(context,
+            [&](TXmlDescriptions& owner) { owner.AddInstruction(View(target), View(data)); });
+}
+
+void SilentErrors(void*, xmlErrorPtr) {}
+
+// The default SAX2 handlers keep the document type, so internal entities
+// expand; elements, texts, comments and instructions come here instead of
+// into a tree.
+xmlSAXHandler* SaxHandler() {
+    static xmlSAXHandler handler = [] {
+        xmlSAXHandler sax;
+        std::memset(&sax, 0, sizeof(sax));
+        xmlSAXVersion(&sax, 2);
+        sax.startElementNs = OnStartElement;
+        sax.endElementNs = OnEndElement;
+        sax.characters = OnCharacters;
+        sax.ignorableWhitespace = OnCharacters;
+        sax.cdataBlock = OnCharacters;
+        sax.comment = OnComment;
+        sax.processingInstruction = OnInstruction;
+        sax.reference = nullptr;
+        sax.serror = SilentErrors;
+        sax.warning = nullptr;
+        sax.error = nullptr;
+        return sax;
+    }();
+    return &handler;
+}
+
+int ReadSome(int handle, char* buffer, std::size_t size) {
+    ssize_t got;
+    do {
+        got = ::read(handle, buffer, size);
+    } while (got < 0 && errno == EINTR);
+    return static_cast<int>(got);
+}
+
+}  // namespace
+
+// ---- TXmlDescriptions
+
+TXmlDescriptions::TXmlDescriptions() = default;
+
+TXmlDescriptions::~TXmlDescriptions() {
+    CloseParser();
+}
+
+void TXmlDescriptions::CloseParser() {
+    if (FContext != nullptr) {
+        if (FContext->myDoc != nullptr) {
+            xmlFreeDoc(FContext->myDoc);
+            FContext->myDoc = nullptr;
+        }
+        xmlFreeParserCtxt(FContext);
+        FContext = nullptr;
+    }
+    if (FHandle >= 0) {
+        ::close(FHandle);
+        FHandle = -1;
+    }
+}
+
+void TXmlDescriptions::OpenFile(const std::string& file_name) {
+    FFileName = file_name;
+    FFromText = false;
+    FDocument = nullptr;
+    Restart();
+}
+
+void TXmlDescriptions::OpenText(std::string_view text) {
+    FText = text;
+    FFromText = true;
+    FDocument = nullptr;
+    Restart();
+}
+
+void TXmlDescriptions::OpenDocument(_xmlDoc* document) {
+    CloseParser();
+    FDocument = document;
+    Restart();
+}
+
+void TXmlDescriptions::Restart() {
+    CloseParser();
+    FDone.clear();
+    FHandedOut = false;
+    FNodes.Clear();
+    FRootNodes.Clear();
+    FRoot = nullptr;
+    FCurrent = nullptr;
+    FDepth = 0;
+    FSingleNode = false;
+    FRootNamespaces.clear();
+    FHasFault = false;
+    FFault = {};
+    FBytesRead = 0;
+    FEnded = false;
+    FNextChild = nullptr;
+    FDocumentStarted = false;
+    if (FDocument == nullptr) {
+        StartParser();
+    }
+}
+
+void TXmlDescriptions::StartParser() {
+    RdfXmlParseOptions();
+    FTextOffset = 0;
+    if (!FFromText) {
+        FHandle = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
+        if (FHandle < 0) {
+            throw std::runtime_error("Cannot open file \"" + FFileName +
+                                     "\": " + std::strerror(errno));
+        }
+    }
+    FContext = xmlCreatePushParserCtxt(SaxHandler(), nullptr, nullptr, 0,
+                                       FFromText ? nullptr : FFileName.c_str());
+    if (FContext == nullptr) {
+        CloseParser();
+        throw std::runtime_error("Cannot read file \"" + FFileName + "\"");
+    }
+    FContext->_private = this;
+    xmlCtxtUseOptions(FContext, RdfXmlParseOptions());
+}
+
+// Large chunks keep libxml2 in its fast loops; what one chunk completes
+// waits in FDone.
+bool TXmlDescriptions::Feed() {
+    constexpr std::size_t kChunkSize = 256 << 10;
+    const char* data = nullptr;
+    int size = 0;
+    if (FFromText) {
+        const std::size_t count = std::min(kChunkSize, FText.size() - FTextOffset);
+        data = FText.data() + FTextOffset;
+        size = static_cast<int>(count);
+        FTextOffset += count;
+    } else {
+        FChunk.resize(kChunkSize);
+        size = ReadSome(FHandle, FChunk.data(), FChunk.size());
+        if (size < 0) {
+            FHasFault = true;
+            FFault = TXmlFault{0, 0, std::string("Cannot read the file: ") + std::strerror(errno)};
+            FEnded = true;
+            return false;
+        }
+        data = FChunk.data();
+    }
+    const bool last = size == 0;
+    const int result = xmlParseChunk(FContext, data, size, last ? 1 : 0);
+    if (result != 0 || FContext->wellFormed == 0 || FContext->disableSAX != 0) {
+        TakeFault();
+        FEnded = true;
+    } else if (last) {
+        FEnded = true;
+    }
+    return !FEnded;
+}
+
+void TXmlDescriptions::TakeFault() {
+    const xmlError* error = xmlCtxtGetLastError(FContext);
+    std::string message = error != nullptr && error->message != nullptr
+                              ? std::string(error->message)
+                              : std::string("expected well-formed XML");
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    FHasFault = true;
+    FFault = TXmlFault{error != nullptr ? error->line : 0,
+                       error != nullptr ? std::max(error->int2, 1) : 1, std::move(message)};
+}
+
+const TXmlNode* TXmlDescriptions::Next() {
+    if (FDocument != nullptr) {
+        return NextOfDocument();
+    }
+    if (FHandedOut) {
+        FDone.pop_front();
+        FHandedOut = false;
+    }
+    ReleaseRead();
+    while (FDone.empty() && !FEnded) {
+        Feed();
+        ReleaseRead();
+    }
+    if (FDone.empty()) {
+        return nullptr;
+    }
+    FHandedOut = true;
+    FBytesRead = FDone.front().End;
+    return FDone.front().Node;
+}
+
+// Blocks before the oldest description not yet read go back for reuse.
+void TXmlDescriptions::ReleaseRead() {
+    if (!FDone.empty()) {
+        FNodes.ReleaseBefore(FDone.front().Mark);
+    } else {
+        FNodes.ReleaseBefore(FCurrent != nullptr ? FCurrentMark : FNodes.Mark());
+    }
+}
+
+TXmlName TXmlDescriptions::Name(TXmlArena& arena, std::string_view ns, std::string_view prefix,
+                                std::string_view local) {
+    TXmlName name;
+    name.Iri = arena.Join(ns, local);
+    name.NamespaceSize = static_cast<std::uint32_t>(ns.size());
+    if (prefix.empty()) {
+        name.Qualified = name.Local();
+    } else {
+        char* data = arena.Allocate(prefix.size() + 1 + local.size(), 1);
+        std::memcpy(data, prefix.data(), prefix.size());
+        data[prefix.size()] = ':';
+        std::memcpy(data + prefix.size() + 1, local.data(), local.size());
+        name.Qualified = {data, prefix.size() + 1 + local.size()};
+        name.PrefixSize = static_cast<std::uint32_t>(prefix.size());
+    }
+    return name;
+}
+
+TXmlNode* TXmlDescriptions::NewNode(TXmlNodeKind kind) {
+    TXmlNode* node = new (FNodes.New<TXmlNode>()) TXmlNode;
+    node->Kind = kind;
+    node->Line = FContext != nullptr && FContext->input != nullptr ? FContext->input->line : 0;
+    node->Parent = FCurrent;
+    if (FCurrent != nullptr) {
+        (FCurrent->LastChild != nullptr ? FCurrent->LastChild->Next : FCurrent->FirstChild) = node;
+        FCurrent->LastChild = node;
+    }
+    return node;
+}
+
+// Depth 0 is the document element; its children are the descriptions
+// unless it is a node element itself.
+void TXmlDescriptions::StartElement(const unsigned char* local, const unsigned char* prefix,
+                                    const unsigned char* uri, int namespace_count,
+                                    const unsigned char** namespaces, int attribute_count,
+                                    const unsigned char** attributes) {
+    const int depth = FDepth++;
+    const bool root = depth == 0;
+    if (!root && FCurrent == nullptr && depth != 1) {
+        return;
+    }
+    TXmlArena& arena = root ? FRootNodes : FNodes;
+    const TXmlArena::TMark mark = FNodes.Mark();
+    TXmlNode* node = nullptr;
+    if (root) {
+        node = new (FRootNodes.New<TXmlNode>()) TXmlNode;
+        node->Line = FContext->input != nullptr ? FContext->input->line : 0;
+    } else {
+        node = NewNode(TXmlNodeKind::Element);
+    }
+    node->Name = Name(arena, View(uri), View(prefix), View(local));
+    auto* copied = arena.New<TXmlAttribute>(static_cast<std::size_t>(attribute_count));
+    for (int index = 0; index < attribute_count; ++index) {
+        const xmlChar** attribute = attributes + 5 * index;
+        copied[index].Name =
+            Name(arena, View(attribute[2]), View(attribute[1]), View(attribute[0]));
+        copied[index].Value = arena.Copy({reinterpret_cast<const char*>(attribute[3]),
+                                          static_cast<std::size_t>(attribute[4] - attribute[3])});
+    }
+    node->Attributes = copied;
+    node->AttributeCount = static_cast<std::uint32_t>(attribute_count);
+    if (root) {
+        for (int index = 0; index < namespace_count; ++index) {
+            const std::string_view name = View(namespaces[2 * index]);
+            FRootNamespaces.emplace_back(name.empty() ? "xmlns" : std::string(name),
+                                         std::string(View(namespaces[2 * index + 1])));
+        }
+        SetRoot(node);
+        return;
+    }
+    if (FCurrent == nullptr) {
+        FCurrentMark = mark;
+    }
+    FCurrent = node;
+}
+
+void TXmlDescriptions::SetRoot(TXmlNode* root) {
+    FRoot = root;
+    FSingleNode = !(root->Name.Namespace() == kRdf && root->Name.Local() == "RDF");
+    if (FSingleNode) {
+        FCurrentMark = FNodes.Mark();
+        FCurrent = root;
+    }
+}
+
+void TXmlDescriptions::EndElement() {
+    --FDepth;
+    if (FCurrent == nullptr) {
+        return;
+    }
+    if (FCurrent->Parent != nullptr) {
+        FCurrent = FCurrent->Parent;
+        return;
+    }
+    FDone.push_back(
+        TDone{FCurrent, FCurrentMark, static_cast<std::int64_t>(xmlByteConsumed(FContext))});
+    FCurrent = nullptr;
+}
+
+void TXmlDescriptions::AddText(std::string_view text) {
+    if (FCurrent == nullptr || text.empty()) {
+        return;
+    }
+    TXmlNode* last = FCurrent->LastChild;
+    if (last == nullptr || last->Kind != TXmlNodeKind::Text) {
+        last = NewNode(TXmlNodeKind::Text);
+    }
+    const std::size_t size = last->Text.size() + text.size();
+    if (size > last->TextCapacity) {
+        const std::size_t capacity = std::max<std::size_t>(size, 2 * last->TextCapacity);
+        char* data = FNodes.Allocate(capacity, 1);
+        std::memcpy(data, last->Text.data(), last->Text.size());
+        last->Text = {data, last->Text.size()};
+        last->TextCapacity = capacity;
+    }
+    char* data = const_cast<char*>(last->Text.data());
+    std::memcpy(data + last->Text.size(), text.data(), text.size());
+    last->Text = {data, size};
+}
+
+void TXmlDescriptions::AddComment(std::string_view text) {
+    if (FCurrent != nullptr) {
+        NewNode(TXmlNodeKind::Comment)->Text = FNodes.Copy(text);
+    }
+}
+
+void TXmlDescriptions::AddInstruction(std::string_view target, std::string_view data) {
+    if (FCurrent != nullptr) {
+        TXmlNode* node = NewNode(TXmlNodeKind::Instruction);
+        node->Name.Iri = FNodes.Copy(target);
+        node->Text = FNodes.Copy(data);
+    }
+}
+
+}  // namespace trivanta::rdfxml
