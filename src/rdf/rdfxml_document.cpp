@@ -110,6 +110,7 @@ TXmlNode* TXmlDescriptions::CopyTree(const _xmlNode* node, TXmlNode* parent, TXm
          attribute = attribute->next, ++count) {
         attributes[count].Name =
             Name(arena, NamespaceOf(attribute->ns), PrefixOf(attribute->ns), View(attribute->name));
+        copy->XmlAttributes |= attributes[count].Name.Space == TXmlSpace::Xml;
         xmlChar* value = xmlNodeListGetString(attribute->doc, attribute->children, 1);
         attributes[count].Value = arena.Copy(View(value));
         xmlFree(value);

@@ -15,6 +15,29 @@ struct TDeclaration {
     std::string_view Namespace;
 };
 
+// Text escapes &, < and >; attribute values &, <, " and the white space
+// that normalisation would change; both escape carriage returns.
+std::string_view Replacement(char c, bool attribute) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return attribute ? std::string_view{} : "&gt;";
+        case '"':
+            return attribute ? "&quot;" : std::string_view{};
+        case '\t':
+            return attribute ? "&#x9;" : std::string_view{};
+        case '\n':
+            return attribute ? "&#xA;" : std::string_view{};
+        case '\r':
+            return "&#xD;";
+        default:
+            return {};
+    }
+}
+
 class TCanonicalWriter {
   public:
     explicit TCanonicalWriter(std::string& out) : FOut(out) {}
@@ -58,7 +81,7 @@ class TCanonicalWriter {
         std::vector<TDeclaration> declarations;
         Declare(element->Name.Prefix(), element->Name.Namespace(), declarations);
         for (const TXmlAttribute& attribute : *element) {
-            if (attribute.Name.PrefixSize > 0 && attribute.Name.Namespace() != kXmlNs) {
+            if (attribute.Name.PrefixSize > 0 && attribute.Name.Space != TXmlSpace::Xml) {
                 Declare(attribute.Name.Prefix(), attribute.Name.Namespace(), declarations);
             }
         }
@@ -126,37 +149,22 @@ class TCanonicalWriter {
 
     void Escape(std::string_view text, bool attribute) {
         for (const char c : text) {
-            switch (c) {
-                case '&':
-                    FOut += "&amp;";
-                    break;
-                case '<':
-                    FOut += "&lt;";
-                    break;
-                case '>':
-                    attribute ? FOut += '>' : FOut += "&gt;";
-                    break;
-                case '"':
-                    attribute ? FOut += "&quot;" : FOut += '"';
-                    break;
-                case '\t':
-                    attribute ? FOut += "&#x9;" : FOut += '\t';
-                    break;
-                case '\n':
-                    attribute ? FOut += "&#xA;" : FOut += '\n';
-                    break;
-                case '\r':
-                    FOut += "&#xD;";
-                    break;
-                default:
-                    FOut += c;
+            const std::string_view replacement = Replacement(c, attribute);
+            if (replacement.empty()) {
+                FOut += c;
+            } else {
+                FOut += replacement;
             }
         }
     }
 
     void EscapeReturns(std::string_view text) {
         for (const char c : text) {
-            c == '\r' ? FOut += "&#xD;" : FOut += c;
+            if (c == '\r') {
+                FOut += "&#xD;";
+            } else {
+                FOut += c;
+            }
         }
     }
 

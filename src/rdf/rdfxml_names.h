@@ -28,17 +28,17 @@ struct TXmlSyntaxError {
 }
 
 inline bool IsRdfName(const TXmlName& name, std::string_view local) {
-    return name.Namespace() == kRdf && name.Local() == local;
+    return name.Space == TXmlSpace::Rdf && name.Local() == local;
 }
 
 // The rdf: name an attribute stands for: qualified with the RDF namespace,
 // or one of the old unqualified forms; empty for any other attribute.
 inline std::string_view RdfAttributeName(const TXmlAttribute& attribute) {
     const std::string_view name = attribute.Name.Local();
-    if (attribute.Name.Namespace() == kRdf) {
+    if (attribute.Name.Space == TXmlSpace::Rdf) {
         return name;
     }
-    if (attribute.Name.NamespaceSize == 0 &&
+    if (attribute.Name.Space == TXmlSpace::None &&
         (name == "about" || name == "ID" || name == "resource" || name == "parseType" ||
          name == "type" || name == "nodeID" || name == "datatype")) {
         return name;
@@ -48,19 +48,40 @@ inline std::string_view RdfAttributeName(const TXmlAttribute& attribute) {
 
 // Attributes that describe nothing: the xml: ones and unqualified names.
 inline bool IsIgnoredAttribute(const TXmlAttribute& attribute) {
-    if (attribute.Name.Namespace() == kXmlNs) {
-        return true;
-    }
-    return attribute.Name.NamespaceSize == 0 && RdfAttributeName(attribute).empty();
+    return attribute.Name.Space == TXmlSpace::Xml ||
+           (attribute.Name.Space == TXmlSpace::None && RdfAttributeName(attribute).empty());
 }
 
-inline const TXmlAttribute* FindRdfAttribute(const TXmlNode* element, std::string_view name) {
+// The syntax attributes of an element, found in one pass; the first of
+// two spellings wins.
+struct TSyntaxAttributes {
+    const TXmlAttribute* Id = nullptr;
+    const TXmlAttribute* About = nullptr;
+    const TXmlAttribute* NodeId = nullptr;
+    const TXmlAttribute* Resource = nullptr;
+    const TXmlAttribute* ParseType = nullptr;
+    const TXmlAttribute* Datatype = nullptr;
+    bool PropertyAttributes = false;  // any attribute that is a property
+};
+
+inline TSyntaxAttributes SyntaxAttributesOf(const TXmlNode* element) {
+    TSyntaxAttributes found;
     for (const TXmlAttribute& attribute : *element) {
-        if (RdfAttributeName(attribute) == name) {
-            return &attribute;
+        const std::string_view name = RdfAttributeName(attribute);
+        const TXmlAttribute** slot = name == "ID"          ? &found.Id
+                                     : name == "about"     ? &found.About
+                                     : name == "nodeID"    ? &found.NodeId
+                                     : name == "resource"  ? &found.Resource
+                                     : name == "parseType" ? &found.ParseType
+                                     : name == "datatype"  ? &found.Datatype
+                                                           : nullptr;
+        if (slot != nullptr) {
+            *slot = *slot == nullptr ? &attribute : *slot;
+        } else if (!IsIgnoredAttribute(attribute)) {
+            found.PropertyAttributes = true;
         }
     }
-    return nullptr;
+    return found;
 }
 
 inline bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {

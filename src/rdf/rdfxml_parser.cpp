@@ -153,8 +153,11 @@ std::int64_t TRdfXmlParser::ReadAll() {
 
 TRdfXmlParser::TContext TRdfXmlParser::ContextOf(const TNode* element, const TContext& parent) {
     TContext context = parent;
+    if (!element->XmlAttributes) {
+        return context;
+    }
     for (const TXmlAttribute& attribute : *element) {
-        if (attribute.Name.Namespace() != kXmlNs) {
+        if (attribute.Name.Space != TXmlSpace::Xml) {
             continue;
         }
         const std::string_view name = attribute.Name.Local();
@@ -212,8 +215,8 @@ std::string_view TRdfXmlParser::CheckId(std::string_view id, const TContext& con
 }
 
 void TRdfXmlParser::ReadNodeElement(const TNode* element, const TContext& parent, int depth) {
-    const TTerm subject = ReadSubjectOf(element, ContextOf(element, parent));
-    DescribeNode(element, parent, subject, depth);
+    const TContext context = ContextOf(element, parent);
+    DescribeNode(element, context, ReadSubjectOf(element, context), depth);
 }
 
 TTerm TRdfXmlParser::ReadSubjectOf(const TNode* element, const TContext& context) {
@@ -227,17 +230,16 @@ TTerm TRdfXmlParser::ReadSubjectOf(const TNode* element, const TContext& context
 
 // "nodeElement": a typed node's rdf:type, property attributes and property
 // elements of a subject already read.
-void TRdfXmlParser::DescribeNode(const TNode* element, const TContext& parent, const TTerm& subject,
-                                 int depth) {
+void TRdfXmlParser::DescribeNode(const TNode* element, const TContext& context,
+                                 const TTerm& subject, int depth) {
     if (depth >= kMaxDepth) {
         Fail(element, "nesting is too deep");
     }
-    const TContext context = ContextOf(element, parent);
     const TXmlName& name = element->Name;
-    if (name.NamespaceSize == 0) {
+    if (name.Space == TXmlSpace::None) {
         Fail(element, "a node element needs a namespace");
     }
-    if (name.Namespace() == kRdf &&
+    if (name.Space == TXmlSpace::Rdf &&
         IsOneOf(name.Local(), {"RDF", "ID", "about", "bagID", "parseType", "resource", "nodeID",
                                "li", "aboutEach", "aboutEachPrefix", "datatype"})) {
         Fail(element, "rdf:" + std::string(name.Local()) + " is not a node element");
@@ -251,9 +253,10 @@ void TRdfXmlParser::DescribeNode(const TNode* element, const TContext& parent, c
 }
 
 TTerm TRdfXmlParser::ReadSubject(const TNode* element, const TContext& context) {
-    const TXmlAttribute* id = FindRdfAttribute(element, "ID");
-    const TXmlAttribute* about = FindRdfAttribute(element, "about");
-    const TXmlAttribute* node_id = FindRdfAttribute(element, "nodeID");
+    const TSyntaxAttributes syntax = SyntaxAttributesOf(element);
+    const TXmlAttribute* id = syntax.Id;
+    const TXmlAttribute* about = syntax.About;
+    const TXmlAttribute* node_id = syntax.NodeId;
     if ((id != nullptr) + (about != nullptr) + (node_id != nullptr) > 1) {
         throw TXmlSyntaxError{"a node element has only one of rdf:ID, rdf:about, rdf:nodeID", 0};
     }

@@ -26,6 +26,9 @@ struct _xmlDoc;
 // rdf:about or rdf:resource value, the bare rdf:ID or rdf:nodeID); nodes of
 // a collection have the Text "(".
 namespace trivanta {
+namespace rdfxml {
+struct TSyntaxAttributes;
+}
 
 class TRdfXmlParser {
   public:
@@ -70,16 +73,18 @@ class TRdfXmlParser {
     void ReadNodeElement(const TNode* element, const TContext& parent, int depth);
     TTerm ReadSubjectOf(const TNode* element, const TContext& context);
     TTerm ReadSubject(const TNode* element, const TContext& context);
-    void DescribeNode(const TNode* element, const TContext& parent, const TTerm& subject,
+    // `context` is the element's own, xml:base and xml:lang applied.
+    void DescribeNode(const TNode* element, const TContext& context, const TTerm& subject,
                       int depth);
     void ReadPropertyElements(const TNode* element, const TContext& context, const TTerm& subject,
                               int depth);
     void ReadPropertyElement(const TNode* element, const TContext& context, const TTerm& subject,
                              int& li_counter, int depth);
-    TTerm ReadPropertyObject(const TNode* element, const TContext& context, const TTerm& subject,
-                             const TTerm& predicate, int depth);
-    TTerm ReadEmptyProperty(const TNode* element, const TContext& context, const TTerm& subject,
-                            const TTerm& predicate);
+    TTerm ReadPropertyObject(const TNode* element, const rdfxml::TSyntaxAttributes& syntax,
+                             const TContext& context, const TTerm& subject, const TTerm& predicate,
+                             int depth);
+    TTerm ReadEmptyProperty(const TNode* element, const rdfxml::TSyntaxAttributes& syntax,
+                            const TContext& context, const TTerm& subject, const TTerm& predicate);
     TTerm ReadCollection(const TNode* element, const TContext& context, const TTerm& subject,
                          const TTerm& predicate, int depth);
     void ReadPropertyAttributes(const TNode* element, const TContext& context, const TTerm& subject,

@@ -17,17 +17,6 @@ bool IsBlankText(std::string_view text) {
     return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
-bool HasPropertyAttributes(const TXmlNode* element) {
-    for (const TXmlAttribute& attribute : *element) {
-        if (!IsIgnoredAttribute(attribute) &&
-            !IsOneOf(RdfAttributeName(attribute),
-                     {"ID", "about", "nodeID", "resource", "parseType", "datatype"})) {
-            return true;
-        }
-    }
-    return false;
-}
-
 TTerm IriTerm(std::string_view iri, std::string_view text) {
     return TTerm{TTermKind::Iri, iri, {}, {}, text};
 }
@@ -42,10 +31,10 @@ void TRdfXmlParser::ReadPropertyElement(const TNode* element, const TContext& pa
     }
     const TContext context = ContextOf(element, parent);
     const TXmlName& name = element->Name;
-    if (name.NamespaceSize == 0) {
+    if (name.Space == TXmlSpace::None) {
         Fail(element, "a property element needs a namespace");
     }
-    if (name.Namespace() == kRdf &&
+    if (name.Space == TXmlSpace::Rdf &&
         IsOneOf(name.Local(), {"Description", "RDF", "ID", "about", "bagID", "parseType",
                                "resource", "nodeID", "aboutEach", "aboutEachPrefix", "datatype"})) {
         Fail(element, "rdf:" + std::string(name.Local()) + " is not a property element");
@@ -55,27 +44,29 @@ void TRdfXmlParser::ReadPropertyElement(const TNode* element, const TContext& pa
         const std::string number = "_" + std::to_string(li_counter++);
         predicate = IriTerm(FScratch.Join(kRdf, number), FScratch.Join("rdf:", number));
     }
+    const TSyntaxAttributes syntax = SyntaxAttributesOf(element);
     std::string_view reify_id;
-    if (const TXmlAttribute* id = FindRdfAttribute(element, "ID"); id != nullptr) {
+    if (syntax.Id != nullptr) {
         try {
-            reify_id = CheckId(id->Value, context);
+            reify_id = CheckId(syntax.Id->Value, context);
         } catch (TXmlSyntaxError& error) {
             error.Line = element->Line;
             throw;
         }
     }
-    const TTerm object = ReadPropertyObject(element, context, subject, predicate, depth);
+    const TTerm object = ReadPropertyObject(element, syntax, context, subject, predicate, depth);
     if (!reify_id.empty()) {
         Reify(reify_id, subject, predicate, object);
     }
 }
 
-TTerm TRdfXmlParser::ReadPropertyObject(const TNode* element, const TContext& context,
-                                        const TTerm& subject, const TTerm& predicate, int depth) {
-    const TXmlAttribute* resource = FindRdfAttribute(element, "resource");
-    const TXmlAttribute* node_id = FindRdfAttribute(element, "nodeID");
-    const TXmlAttribute* parse_type = FindRdfAttribute(element, "parseType");
-    const TXmlAttribute* datatype = FindRdfAttribute(element, "datatype");
+TTerm TRdfXmlParser::ReadPropertyObject(const TNode* element, const TSyntaxAttributes& syntax,
+                                        const TContext& context, const TTerm& subject,
+                                        const TTerm& predicate, int depth) {
+    const TXmlAttribute* resource = syntax.Resource;
+    const TXmlAttribute* node_id = syntax.NodeId;
+    const TXmlAttribute* parse_type = syntax.ParseType;
+    const TXmlAttribute* datatype = syntax.Datatype;
     if (resource != nullptr && node_id != nullptr) {
         Fail(element, "rdf:resource and rdf:nodeID exclude each other");
     }
@@ -89,7 +80,7 @@ TTerm TRdfXmlParser::ReadPropertyObject(const TNode* element, const TContext& co
         }
     }
     const bool other_object = resource != nullptr || node_id != nullptr || datatype != nullptr ||
-                              HasPropertyAttributes(element);
+                              syntax.PropertyAttributes;
     if (parse_type != nullptr) {
         if (other_object) {
             Fail(element,
@@ -120,21 +111,23 @@ TTerm TRdfXmlParser::ReadPropertyObject(const TNode* element, const TContext& co
             }
         }
         // The statement that refers to the node comes before its own.
-        const TTerm object = ReadSubjectOf(node_child, ContextOf(node_child, context));
+        const TContext node_context = ContextOf(node_child, context);
+        const TTerm object = ReadSubjectOf(node_child, node_context);
         Emit(subject, predicate, object);
-        DescribeNode(node_child, context, object, depth + 1);
+        DescribeNode(node_child, node_context, object, depth + 1);
         return object;
     }
-    return ReadEmptyProperty(element, context, subject, predicate);
+    return ReadEmptyProperty(element, syntax, context, subject, predicate);
 }
 
 // A literal property element, or an empty one whose object is a resource,
 // a node label or a new blank node described by the property attributes.
-TTerm TRdfXmlParser::ReadEmptyProperty(const TNode* element, const TContext& context,
-                                       const TTerm& subject, const TTerm& predicate) {
-    const TXmlAttribute* resource = FindRdfAttribute(element, "resource");
-    const TXmlAttribute* node_id = FindRdfAttribute(element, "nodeID");
-    const TXmlAttribute* datatype = FindRdfAttribute(element, "datatype");
+TTerm TRdfXmlParser::ReadEmptyProperty(const TNode* element, const TSyntaxAttributes& syntax,
+                                       const TContext& context, const TTerm& subject,
+                                       const TTerm& predicate) {
+    const TXmlAttribute* resource = syntax.Resource;
+    const TXmlAttribute* node_id = syntax.NodeId;
+    const TXmlAttribute* datatype = syntax.Datatype;
     std::string_view text;
     const TNode* first = element->FirstChild;
     if (first != nullptr && first->Next == nullptr && first->Kind == TXmlNodeKind::Text) {
@@ -148,7 +141,7 @@ TTerm TRdfXmlParser::ReadEmptyProperty(const TNode* element, const TContext& con
         }
         text = FScratch.Copy(joined);
     }
-    const bool attributes = HasPropertyAttributes(element);
+    const bool attributes = syntax.PropertyAttributes;
     if (!text.empty() || datatype != nullptr ||
         (resource == nullptr && node_id == nullptr && !attributes)) {
         if (resource != nullptr || node_id != nullptr || attributes) {
@@ -200,9 +193,10 @@ TTerm TRdfXmlParser::ReadCollection(const TNode* element, const TContext& contex
             head = next;
         }
         list = next;
-        const TTerm member = ReadSubjectOf(child, ContextOf(child, context));
+        const TContext member_context = ContextOf(child, context);
+        const TTerm member = ReadSubjectOf(child, member_context);
         Emit(list, first, member);
-        DescribeNode(child, context, member, depth + 1);
+        DescribeNode(child, member_context, member, depth + 1);
     }
     const TTerm nil = IriTerm(kRdfNil, "rdf:nil");
     const bool any = head.Kind != TTermKind::None;

@@ -328,6 +328,10 @@ TXmlName TXmlDescriptions::Name(TXmlArena& arena, std::string_view ns, std::stri
     TXmlName name;
     name.Iri = arena.Join(ns, local);
     name.NamespaceSize = static_cast<std::uint32_t>(ns.size());
+    name.Space = ns.empty()     ? TXmlSpace::None
+                 : ns == kRdf   ? TXmlSpace::Rdf
+                 : ns == kXmlNs ? TXmlSpace::Xml
+                                : TXmlSpace::Other;
     if (prefix.empty()) {
         name.Qualified = name.Local();
     } else {
@@ -379,6 +383,7 @@ void TXmlDescriptions::StartElement(const unsigned char* local, const unsigned c
         const xmlChar** attribute = attributes + 5 * index;
         copied[index].Name =
             Name(arena, View(attribute[2]), View(attribute[1]), View(attribute[0]));
+        node->XmlAttributes |= copied[index].Name.Space == TXmlSpace::Xml;
         copied[index].Value = arena.Copy({reinterpret_cast<const char*>(attribute[3]),
                                           static_cast<std::size_t>(attribute[4] - attribute[3])});
     }
@@ -401,7 +406,7 @@ void TXmlDescriptions::StartElement(const unsigned char* local, const unsigned c
 
 void TXmlDescriptions::SetRoot(TXmlNode* root) {
     FRoot = root;
-    FSingleNode = !(root->Name.Namespace() == kRdf && root->Name.Local() == "RDF");
+    FSingleNode = !(root->Name.Space == TXmlSpace::Rdf && root->Name.Local() == "RDF");
     if (FSingleNode) {
         FCurrentMark = FNodes.Mark();
         FCurrent = root;

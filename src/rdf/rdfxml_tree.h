@@ -55,6 +55,9 @@ class TXmlArena {
     std::uint64_t FNextSerial = 0;
 };
 
+// The namespaces the grammar asks about, known once per name.
+enum class TXmlSpace : std::uint8_t { None, Rdf, Xml, Other };
+
 // A qualified name: the namespace IRI and the local name side by side, so
 // that the IRI they make is a view as well.
 struct TXmlName {
@@ -62,6 +65,7 @@ struct TXmlName {
     std::string_view Qualified;  // prefix ":" local name, or the local name
     std::uint32_t NamespaceSize = 0;
     std::uint32_t PrefixSize = 0;  // 0 without a prefix
+    TXmlSpace Space = TXmlSpace::None;
 
     std::string_view Namespace() const { return Iri.substr(0, NamespaceSize); }
     std::string_view Local() const { return Iri.substr(NamespaceSize); }
@@ -82,6 +86,7 @@ struct TXmlNode {
     std::size_t TextCapacity = 0;
     const TXmlAttribute* Attributes = nullptr;
     std::uint32_t AttributeCount = 0;
+    bool XmlAttributes = false;  // xml:base, xml:lang or another xml: attribute
     long Line = 0;
     TXmlNode* Parent = nullptr;
     TXmlNode* FirstChild = nullptr;
