@@ -33,7 +33,7 @@ char* TXmlArena::Allocate(std::size_t size, std::size_t align) {
         FSpare.pop_back();
     } else {
         block.Size = std::max(kBlockSize, size + align);
-        block.Data = std::make_unique<char[]>(block.Size);
+        block.Data.reset(new char[block.Size]);  // not cleared: every byte is written before use
     }
     block.Serial = FNextSerial++;
     block.Used = 0;
@@ -41,20 +41,38 @@ char* TXmlArena::Allocate(std::size_t size, std::size_t align) {
     return Allocate(size, align);
 }
 
+namespace {
+
+// Empty views may have no data at all, which memcpy must not see.
+char* Put(char* into, std::string_view text) {
+    if (!text.empty()) {
+        std::memcpy(into, text.data(), text.size());
+    }
+    return into + text.size();
+}
+
+}  // namespace
+
 std::string_view TXmlArena::Copy(std::string_view text) {
     if (text.empty()) {
         return {};
     }
     char* data = Allocate(text.size(), 1);
-    std::memcpy(data, text.data(), text.size());
+    Put(data, text);
     return {data, text.size()};
 }
 
 std::string_view TXmlArena::Join(std::string_view first, std::string_view second) {
     char* data = Allocate(first.size() + second.size() + 1, 1);
-    std::memcpy(data, first.data(), first.size());
-    std::memcpy(data + first.size(), second.data(), second.size());
+    Put(Put(data, first), second);
     return {data, first.size() + second.size()};
+}
+
+std::string_view TXmlArena::Join(std::string_view first, char middle, std::string_view second) {
+    char* data = Allocate(first.size() + second.size() + 1, 1);
+    *Put(data, first) = middle;
+    Put(data + first.size() + 1, second);
+    return {data, first.size() + 1 + second.size()};
 }
 
 TXmlArena::TMark TXmlArena::Mark() const {
@@ -64,7 +82,7 @@ TXmlArena::TMark TXmlArena::Mark() const {
 // Large blocks go back to the system, so one huge text does not stay.
 void TXmlArena::ReleaseBefore(TMark mark) {
     while (!FBlocks.empty() && FBlocks.front().Serial < mark.Block) {
-        if (FBlocks.front().Size == kBlockSize && FSpare.size() < 16) {
+        if (FBlocks.front().Size == kBlockSize && FSpare.size() < kMaxSpare) {
             FSpare.push_back(std::move(FBlocks.front()));
         }
         FBlocks.pop_front();
@@ -108,7 +126,7 @@ void OnStartElement(void* context, const xmlChar* local, const xmlChar* prefix, 
 }
 
 void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
-    Owner(context).EndElement();
+    Guarded(context, [](TXmlDescriptions& owner) { owner.EndElement(); });
 }
 
 void OnCharacters(void* context, const xmlChar* text, int length) {
@@ -335,11 +353,7 @@ TXmlName TXmlDescriptions::Name(TXmlArena& arena, std::string_view ns, std::stri
     if (prefix.empty()) {
         name.Qualified = name.Local();
     } else {
-        char* data = arena.Allocate(prefix.size() + 1 + local.size(), 1);
-        std::memcpy(data, prefix.data(), prefix.size());
-        data[prefix.size()] = ':';
-        std::memcpy(data + prefix.size() + 1, local.data(), local.size());
-        name.Qualified = {data, prefix.size() + 1 + local.size()};
+        name.Qualified = arena.Join(prefix, ':', local);
         name.PrefixSize = static_cast<std::uint32_t>(prefix.size());
     }
     return name;
@@ -439,12 +453,13 @@ void TXmlDescriptions::AddText(std::string_view text) {
     if (size > last->TextCapacity) {
         const std::size_t capacity = std::max<std::size_t>(size, 2 * last->TextCapacity);
         char* data = FNodes.Allocate(capacity, 1);
-        std::memcpy(data, last->Text.data(), last->Text.size());
+        Put(data, last->Text);
         last->Text = {data, last->Text.size()};
         last->TextCapacity = capacity;
     }
+    // The text's bytes are this arena's, written only here.
     char* data = const_cast<char*>(last->Text.data());
-    std::memcpy(data + last->Text.size(), text.data(), text.size());
+    Put(data + last->Text.size(), text);
     last->Text = {data, size};
 }
 

@@ -36,6 +36,7 @@ class TXmlArena {
     }
     std::string_view Copy(std::string_view text);
     std::string_view Join(std::string_view first, std::string_view second);
+    std::string_view Join(std::string_view first, char middle, std::string_view second);
     // Where the next allocation goes; blocks before it can be given back.
     TMark Mark() const;
     void ReleaseBefore(TMark mark);
@@ -43,6 +44,7 @@ class TXmlArena {
 
   private:
     static constexpr std::size_t kBlockSize = 64 << 10;
+    static constexpr std::size_t kMaxSpare = 64;
     struct TBlock {
         std::unique_ptr<char[]> Data;
         std::size_t Size = 0;
