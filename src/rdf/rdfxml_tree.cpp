@@ -298,17 +298,20 @@ bool TXmlDescriptions::Feed() {
     return !FEnded;
 }
 
-void TXmlDescriptions::TakeFault() {
-    const xmlError* error = xmlCtxtGetLastError(FContext);
+TXmlFault FaultOf(const _xmlError* error, std::string_view otherwise) {
     std::string message = error != nullptr && error->message != nullptr
                               ? std::string(error->message)
-                              : std::string("expected well-formed XML");
+                              : std::string(otherwise);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
         message.pop_back();
     }
+    return TXmlFault{error != nullptr ? error->line : 0,
+                     error != nullptr ? std::max(error->int2, 1) : 1, std::move(message)};
+}
+
+void TXmlDescriptions::TakeFault() {
     FHasFault = true;
-    FFault = TXmlFault{error != nullptr ? error->line : 0,
-                       error != nullptr ? std::max(error->int2, 1) : 1, std::move(message)};
+    FFault = FaultOf(xmlCtxtGetLastError(FContext), "expected well-formed XML");
 }
 
 const TXmlNode* TXmlDescriptions::Next() {

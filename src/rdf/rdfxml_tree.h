@@ -8,6 +8,7 @@
 #include <vector>
 
 struct _xmlDoc;
+struct _xmlError;
 struct _xmlNode;
 struct _xmlParserCtxt;
 
@@ -106,6 +107,9 @@ struct TXmlFault {
     long Column = 0;
     std::string Message;
 };
+
+// libxml2's message (or `otherwise`) and place.
+TXmlFault FaultOf(const _xmlError* error, std::string_view otherwise);
 
 // The descriptions of a document: the children of rdf:RDF, or the document
 // element itself when that is a node element.

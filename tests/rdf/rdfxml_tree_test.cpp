@@ -46,20 +46,16 @@ TXmlDoc ParseWhole(const std::string& text) {
                    xmlFreeDoc);
 }
 
-TTermSink Streamed(const std::string& text) {
+// The statements of a text streamed, or of a parsed document.
+TTermSink Read(const std::string& text, xmlDoc* document = nullptr) {
     TTermSink sink;
     TRdfXmlParser parser(sink);
     parser.SetBase("http://example.org/doc");
-    parser.OpenText(text, "doc.rdf");
-    parser.ReadAll();
-    return sink;
-}
-
-TTermSink FromDocument(xmlDoc* document) {
-    TTermSink sink;
-    TRdfXmlParser parser(sink);
-    parser.SetBase("http://example.org/doc");
-    parser.OpenDocument(document, "doc.rdf");
+    if (document != nullptr) {
+        parser.OpenDocument(document, "doc.rdf");
+    } else {
+        parser.OpenText(text, "doc.rdf");
+    }
     parser.ReadAll();
     return sink;
 }
@@ -148,8 +144,8 @@ TEST_P(XmlLiteral, IsLibxmlsExclusiveCanonicalForm) {
     const std::string expected = GetParam().Expected.empty()
                                      ? LibxmlCanonicalContent(document.get(), element)
                                      : GetParam().Expected;
-    const TTermSink streamed = Streamed(text);
-    const TTermSink copied = FromDocument(document.get());
+    const TTermSink streamed = Read(text);
+    const TTermSink copied = Read(text, document.get());
     ASSERT_TRUE(streamed.Errors.empty()) << streamed.Errors.front();
     EXPECT_EQ(streamed.Literals, std::vector<std::string>{expected});
     EXPECT_EQ(copied.Literals, std::vector<std::string>{expected});
@@ -212,8 +208,8 @@ class RdfXmlTrees : public ::testing::TestWithParam<TDocumentCase> {};
 TEST_P(RdfXmlTrees, StreamedAndParsedDocumentsGiveTheSameStatements) {
     const TXmlDoc document = ParseWhole(GetParam().Text);
     ASSERT_NE(document, nullptr);
-    const TTermSink streamed = Streamed(GetParam().Text);
-    const TTermSink copied = FromDocument(document.get());
+    const TTermSink streamed = Read(GetParam().Text);
+    const TTermSink copied = Read(GetParam().Text, document.get());
     EXPECT_FALSE(streamed.Lines.empty());
     EXPECT_EQ(streamed.Lines, copied.Lines);
     EXPECT_EQ(streamed.Errors, copied.Errors);
