@@ -189,6 +189,10 @@ TXmlDescriptions::~TXmlDescriptions() {
 }
 
 void TXmlDescriptions::CloseParser() {
+    // The names' keys are the parser's pointers, which die with it.
+    FNames.clear();
+    FNameCount = 0;
+    FNameStore.Clear();
     if (FContext != nullptr) {
         if (FContext->myDoc != nullptr) {
             xmlFreeDoc(FContext->myDoc);
@@ -362,6 +366,40 @@ TXmlName TXmlDescriptions::Name(TXmlArena& arena, std::string_view ns, std::stri
     return name;
 }
 
+// libxml2 hands out each name from its dictionary, one pointer per text
+// for the parser's life, so a name is made once and then found by its
+// pointers. Names from elsewhere, and names beyond kMaxNames, are made in
+// `arena` every time.
+TXmlName TXmlDescriptions::CachedName(TXmlArena& arena, const unsigned char* local,
+                                      const unsigned char* prefix, const unsigned char* uri) {
+    if (FNames.empty()) {
+        FNames.resize(kMaxNames * 2);
+    }
+    const std::size_t mask = FNames.size() - 1;
+    std::size_t slot = (reinterpret_cast<std::uintptr_t>(local) * 0x9E3779B97F4A7C15ULL ^
+                        reinterpret_cast<std::uintptr_t>(uri) >> 4 ^
+                        reinterpret_cast<std::uintptr_t>(prefix) >> 3) &
+                       mask;
+    for (; FNames[slot].Local != nullptr; slot = (slot + 1) & mask) {
+        const TCachedName& entry = FNames[slot];
+        if (entry.Local == local && entry.Prefix == prefix && entry.Uri == uri) {
+            return entry.Name;
+        }
+    }
+    xmlDict* dict = FContext->dict;
+    const auto owned = [dict](const unsigned char* text) {
+        return text == nullptr || xmlDictOwns(dict, text) == 1;
+    };
+    if (local == nullptr || FNameCount >= kMaxNames || !owned(local) || !owned(prefix) ||
+        !owned(uri)) {
+        return Name(arena, View(uri), View(prefix), View(local));
+    }
+    ++FNameCount;
+    FNames[slot] =
+        TCachedName{local, prefix, uri, Name(FNameStore, View(uri), View(prefix), View(local))};
+    return FNames[slot].Name;
+}
+
 TXmlNode* TXmlDescriptions::NewNode(TXmlNodeKind kind) {
     TXmlNode* node = new (FNodes.New<TXmlNode>()) TXmlNode;
     node->Kind = kind;
@@ -394,12 +432,11 @@ void TXmlDescriptions::StartElement(const unsigned char* local, const unsigned c
     } else {
         node = NewNode(TXmlNodeKind::Element);
     }
-    node->Name = Name(arena, View(uri), View(prefix), View(local));
+    node->Name = CachedName(arena, local, prefix, uri);
     auto* copied = arena.New<TXmlAttribute>(static_cast<std::size_t>(attribute_count));
     for (int index = 0; index < attribute_count; ++index) {
         const xmlChar** attribute = attributes + 5 * index;
-        copied[index].Name =
-            Name(arena, View(attribute[2]), View(attribute[1]), View(attribute[0]));
+        copied[index].Name = CachedName(arena, attribute[0], attribute[1], attribute[2]);
         node->XmlAttributes |= copied[index].Name.Space == TXmlSpace::Xml;
         copied[index].Value = arena.Copy({reinterpret_cast<const char*>(attribute[3]),
                                           static_cast<std::size_t>(attribute[4] - attribute[3])});

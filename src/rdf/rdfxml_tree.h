@@ -167,10 +167,23 @@ class TXmlDescriptions {
     TXmlNode* NewNode(TXmlNodeKind kind);
     TXmlName Name(TXmlArena& arena, std::string_view ns, std::string_view prefix,
                   std::string_view local);
+    TXmlName CachedName(TXmlArena& arena, const unsigned char* local, const unsigned char* prefix,
+                        const unsigned char* uri);
     void SetRoot(TXmlNode* root);
     const TXmlNode* NextOfDocument();
     TXmlNode* CopyTree(const _xmlNode* node, TXmlNode* parent, TXmlArena& arena);
 
+    static constexpr std::size_t kMaxNames = 4096;  // a power of two
+    struct TCachedName {
+        const unsigned char* Local = nullptr;
+        const unsigned char* Prefix = nullptr;
+        const unsigned char* Uri = nullptr;
+        TXmlName Name;
+    };
+
+    std::vector<TCachedName> FNames;  // open addressing, at most half full
+    std::size_t FNameCount = 0;
+    TXmlArena FNameStore;
     TXmlArena FNodes;  // descriptions
     TXmlArena FRootNodes;
     _xmlParserCtxt* FContext = nullptr;

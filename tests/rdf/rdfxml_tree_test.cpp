@@ -198,6 +198,15 @@ std::string LargeDocument() {
     return Document(body);
 }
 
+// More distinct names than are kept for reuse.
+std::string ManyNamesDocument() {
+    std::string body = "<rdf:Description rdf:about=\"a\">";
+    for (int index = 0; index < 5000; ++index) {
+        body += "<ex:p" + std::to_string(index) + " ex:a" + std::to_string(index) + "=\"v\"/>";
+    }
+    return Document(body + "</rdf:Description>");
+}
+
 struct TDocumentCase {
     std::string Name;
     std::string Text;
@@ -219,6 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
     Documents, RdfXmlTrees,
     ::testing::Values(
         TDocumentCase{"ManyChunksAndAHugeText", LargeDocument()},
+        TDocumentCase{"ManyDistinctNames", ManyNamesDocument()},
         TDocumentCase{
             "BaseLanguageNestingAndParseTypes",
             Document("<ex:T rdf:about=\"a\" xml:base=\"http://b/dir/\" xml:lang=\"de\">"
@@ -238,6 +248,17 @@ INSTANTIATE_TEST_SUITE_P(
                                "<?pi x?></rdf:Description>",
                                "<!DOCTYPE rdf:RDF [<!ENTITY e \"entity &amp; text\">]>\n")}),
     [](const auto& info) { return info.param.Name; });
+
+// Markup from an internal entity is read where it is referred to. (A
+// parsed document's tree loses the namespaces of such elements; the stream
+// does not.)
+TEST(RdfXmlEntities, PropertiesFromAnEntityAreReadInPlace) {
+    const TTermSink streamed =
+        Read(Document("<rdf:Description rdf:about=\"a\">&e;&e;</rdf:Description>",
+                      "<!DOCTYPE rdf:RDF [<!ENTITY e \"<ex:q ex:r='1'/><ex:s>i</ex:s>\">]>\n"));
+    EXPECT_TRUE(streamed.Errors.empty()) << streamed.Errors.front();
+    EXPECT_EQ(streamed.Lines.size(), 6u);
+}
 
 }  // namespace
 }  // namespace trivanta
