@@ -7,8 +7,8 @@
 #include "rdf/pn_chars.h"
 #include "rdf/rdfxml_tree.h"
 
-// Names and attributes of RDF/XML as libxml2 gives them, shared by the
-// parser's node and property halves.
+// Names and attributes of RDF/XML in the description trees, shared by the
+// parser's node and property halves and the XML literal writer.
 namespace trivanta::rdfxml {
 
 inline constexpr std::string_view kRdfType = "http://www.w3.org/1999/02/22-rdf-syntax-ns#type";

@@ -173,7 +173,6 @@ void TXmlDescriptions::Restart() {
 }
 
 void TXmlDescriptions::StartParser() {
-    RdfXmlParseOptions();
     FTextOffset = 0;
     if (!FFromText) {
         FHandle = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
