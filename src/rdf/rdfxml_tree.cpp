@@ -39,12 +39,14 @@ void Guarded(void* context, TCall call) {
     }
 }
 
+// Attributes the document type adds come last; like a parsed document's
+// tree, the descriptions hold only those written.
 void OnStartElement(void* context, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri,
                     int namespace_count, const xmlChar** namespaces, int attribute_count,
-                    int /*defaulted*/, const xmlChar** attributes) {
+                    int defaulted, const xmlChar** attributes) {
     Guarded(context, [&](TXmlDescriptions& owner) {
-        owner.StartElement(local, prefix, uri, namespace_count, namespaces, attribute_count,
-                           attributes);
+        owner.StartElement(local, prefix, uri, namespace_count, namespaces,
+                           attribute_count - defaulted, attributes);
     });
 }
 

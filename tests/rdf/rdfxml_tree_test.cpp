@@ -243,6 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "<ex:T xmlns:ex=\"http://ex/\" "
                       "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
                       "rdf:about=\"http://ex/a\"><ex:p>1</ex:p></ex:T>"},
+        TDocumentCase{"AttributesOnlyAsWritten",
+                      Document("<rdf:Description rdf:about=\"a\"><ex:p>1</ex:p></rdf:Description>",
+                               "<!DOCTYPE rdf:RDF [<!ATTLIST rdf:Description ex:d CDATA "
+                               "\"default\">]>\n")},
         TDocumentCase{"EntitiesAndComments",
                       Document("<rdf:Description rdf:about=\"a\"><!-- c --><ex:p>&e;</ex:p>"
                                "<?pi x?></rdf:Description>",
