@@ -1,18 +1,21 @@
 #!/bin/sh
 # Compares the Turtle and RDF/XML parsers with their peers on the files the
-# benchmark generates (a million statements each): rdfcat, serdi and rapper
+# benchmarks generate (a million statements each): rdfcat, serdi and rapper
 # each parse a file and write N-Triples to /dev/null; the best of three runs
 # counts. Targets: Turtle at least 1.3 times as fast as serdi, RDF/XML at
-# least 2.5 times as fast as rapper.
+# least 3 times as fast as rapper. rdf_syntax_bench's BM_RdfXmlAgainstRapper
+# measures the RDF/XML ratio by processor time, which a busy machine
+# disturbs less.
 # Usage: bench/rdf/compare_peers.sh [BUILD_DIR]   (a Release build)
 set -eu
 BUILD_DIR=${1:-build}
 TMP=${TMPDIR:-/tmp}
 TTL=$TMP/trivanta-bench-statements.ttl
-RDF=$TMP/trivanta-bench-statements.rdf
+RDF=$TMP/trivanta-bench-1000000.rdf
 
-# The benchmark writes the files on its first run.
-"$BUILD_DIR/bench/rdf/rdf_syntax_bench" --benchmark_filter='Parse/' >/dev/null
+# The benchmark writes the Turtle file on its first run.
+"$BUILD_DIR/bench/rdf/rdf_syntax_bench" --benchmark_filter='TurtleParse/' >/dev/null
+[ -f "$RDF" ] || "$BUILD_DIR/bench/rdf/rdf_generate" "$RDF" 1000000 rdfxml
 
 best() {
     best_time=
@@ -42,4 +45,4 @@ compare Turtle 1.3 "$ours" "$theirs" serdi
 
 ours=$(best "$BUILD_DIR/rdfcat" "$RDF")
 theirs=$(best rapper -q -i rdfxml -o ntriples "$RDF")
-compare RDF/XML 2.5 "$ours" "$theirs" rapper
+compare RDF/XML 3 "$ours" "$theirs" rapper

@@ -1,8 +1,11 @@
 // Turtle and RDF/XML: parsing alone, and parsing with the rows stored in
-// `t_spo`, over generated files of a million statements and more.
+// `t_spo`, over generated files of a million statements and more; RDF/XML
+// beside rapper (raptor2) on the same file in the same run.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,6 +15,7 @@
 #include "rdf/rdfxml_parser.h"
 #include "rdf/turtle_loader.h"
 #include "rdf/turtle_parser.h"
+#include "rdfxml_generator.h"
 
 namespace trivanta {
 namespace {
@@ -93,6 +97,81 @@ void BM_RdfXmlParse(benchmark::State& state) {
     Report(state, statements);
 }
 BENCHMARK(BM_RdfXmlParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr std::int64_t kRdfXmlStatements = 1000000;
+
+// Typed nodes, nesting, xml:base, literals of every kind and parse types.
+void BM_RdfXmlRealisticParse(benchmark::State& state) {
+    const std::string file = bench::GeneratedRdfXmlFile(kRdfXmlStatements);
+    std::int64_t statements = 0;
+    for (auto _ : state) {
+        TCountingSink sink;
+        statements = ParseRdfXmlFile(file, {}, sink);
+    }
+    Report(state, statements);
+}
+BENCHMARK(BM_RdfXmlRealisticParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double CpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// rapper's count of the file's statements; its time goes to the children.
+std::int64_t RapperCount(const std::string& file) {
+    const std::string command = "rapper -c -i rdfxml '" + file + "' 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    std::string output;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, got);
+    }
+    if (pclose(pipe) != 0) {
+        return -1;
+    }
+    const std::size_t at = output.find("returned ");
+    return at == std::string::npos ? -1 : std::stoll(output.substr(at + 9));
+}
+
+// Both parsers count the statements of the same file, taking turns, so a
+// busy machine slows both alike. The ratios compare processor time (the
+// budget: at least 3) and elapsed time.
+void BM_RdfXmlAgainstRapper(benchmark::State& state) {
+    const std::string file = bench::GeneratedRdfXmlFile(kRdfXmlStatements);
+    double ours_cpu = 0, ours_wall = 0, rapper_cpu = 0, rapper_wall = 0;
+    std::int64_t statements = 0;
+    for (auto _ : state) {
+        double cpu = CpuSeconds(RUSAGE_SELF);
+        auto start = std::chrono::steady_clock::now();
+        TCountingSink sink;
+        statements = ParseRdfXmlFile(file, {}, sink);
+        ours_wall +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ours_cpu += CpuSeconds(RUSAGE_SELF) - cpu;
+        cpu = CpuSeconds(RUSAGE_CHILDREN);
+        start = std::chrono::steady_clock::now();
+        if (RapperCount(file) != statements) {
+            state.SkipWithError("rapper is missing or counts other statements");
+            return;
+        }
+        rapper_wall +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rapper_cpu += CpuSeconds(RUSAGE_CHILDREN) - cpu;
+    }
+    const auto total = static_cast<double>(statements) * static_cast<double>(state.iterations());
+    state.counters["ours_statements/cpu_s"] = total / ours_cpu;
+    state.counters["rapper_statements/cpu_s"] = total / rapper_cpu;
+    state.counters["ratio_cpu"] = rapper_cpu / ours_cpu;
+    state.counters["ratio_wall"] = rapper_wall / ours_wall;
+}
+BENCHMARK(BM_RdfXmlAgainstRapper)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Parse and store through the loader, whole file at once.
 template <typename TLoader>

@@ -1,67 +1,44 @@
 #pragma once
 
-#include <libxml/tree.h>
-
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "rdf/pn_chars.h"
+#include "rdf/rdfxml_tree.h"
 
-// Names and attributes of RDF/XML as libxml2 gives them, shared by the
-// parser's node and property halves.
+// Names and attributes of RDF/XML in the description trees, shared by the
+// parser's node and property halves and the XML literal writer.
 namespace trivanta::rdfxml {
 
-inline constexpr std::string_view kRdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
-inline constexpr std::string_view kXmlNs = "http://www.w3.org/XML/1998/namespace";
+inline constexpr std::string_view kRdfType = "http://www.w3.org/1999/02/22-rdf-syntax-ns#type";
+inline constexpr std::string_view kRdfFirst = "http://www.w3.org/1999/02/22-rdf-syntax-ns#first";
+inline constexpr std::string_view kRdfRest = "http://www.w3.org/1999/02/22-rdf-syntax-ns#rest";
+inline constexpr std::string_view kRdfNil = "http://www.w3.org/1999/02/22-rdf-syntax-ns#nil";
+inline constexpr std::string_view kRdfXmlLiteral =
+    "http://www.w3.org/1999/02/22-rdf-syntax-ns#XMLLiteral";
 
 struct TXmlSyntaxError {
     std::string Message;
     long Line = 0;
 };
 
-[[noreturn]] inline void Fail(const xmlNode* node, std::string message) {
-    throw TXmlSyntaxError{std::move(message), node != nullptr ? xmlGetLineNo(node) : 0};
+[[noreturn]] inline void Fail(const TXmlNode* node, std::string message) {
+    throw TXmlSyntaxError{std::move(message), node != nullptr ? node->Line : 0};
 }
 
-inline std::string_view Chars(const xmlChar* text) {
-    return text == nullptr ? std::string_view{} : reinterpret_cast<const char*>(text);
-}
-
-inline std::string_view NamespaceOf(const xmlNs* ns) {
-    return ns == nullptr ? std::string_view{} : Chars(ns->href);
-}
-
-inline bool IsRdfName(const xmlNs* ns, const xmlChar* name, std::string_view local) {
-    return NamespaceOf(ns) == kRdf && Chars(name) == local;
-}
-
-inline std::string Iri(const xmlNs* ns, const xmlChar* name) {
-    return std::string(NamespaceOf(ns)) + std::string(Chars(name));
-}
-
-inline std::string QualifiedName(const xmlNs* ns, const xmlChar* name) {
-    if (ns == nullptr || ns->prefix == nullptr) {
-        return std::string(Chars(name));
-    }
-    return std::string(Chars(ns->prefix)) + ":" + std::string(Chars(name));
-}
-
-inline std::string AttributeValue(const xmlAttr* attribute) {
-    xmlChar* value = xmlNodeListGetString(attribute->doc, attribute->children, 1);
-    std::string result(Chars(value));
-    xmlFree(value);
-    return result;
+inline bool IsRdfName(const TXmlName& name, std::string_view local) {
+    return name.Space == TXmlSpace::Rdf && name.Local() == local;
 }
 
 // The rdf: name an attribute stands for: qualified with the RDF namespace,
 // or one of the old unqualified forms; empty for any other attribute.
-inline std::string_view RdfAttributeName(const xmlAttr* attribute) {
-    const std::string_view name = Chars(attribute->name);
-    if (NamespaceOf(attribute->ns) == kRdf) {
+inline std::string_view RdfAttributeName(const TXmlAttribute& attribute) {
+    const std::string_view name = attribute.Name.Local();
+    if (attribute.Name.Space == TXmlSpace::Rdf) {
         return name;
     }
-    if (attribute->ns == nullptr &&
+    if (attribute.Name.Space == TXmlSpace::None &&
         (name == "about" || name == "ID" || name == "resource" || name == "parseType" ||
          name == "type" || name == "nodeID" || name == "datatype")) {
         return name;
@@ -70,25 +47,41 @@ inline std::string_view RdfAttributeName(const xmlAttr* attribute) {
 }
 
 // Attributes that describe nothing: the xml: ones and unqualified names.
-inline bool IsIgnoredAttribute(const xmlAttr* attribute) {
-    if (NamespaceOf(attribute->ns) == kXmlNs) {
-        return true;
-    }
-    return attribute->ns == nullptr && RdfAttributeName(attribute).empty();
+inline bool IsIgnoredAttribute(const TXmlAttribute& attribute) {
+    return attribute.Name.Space == TXmlSpace::Xml ||
+           (attribute.Name.Space == TXmlSpace::None && RdfAttributeName(attribute).empty());
 }
 
-inline const xmlAttr* FindRdfAttribute(const xmlNode* element, std::string_view name) {
-    for (const xmlAttr* attribute = element->properties; attribute != nullptr;
-         attribute = attribute->next) {
-        if (RdfAttributeName(attribute) == name) {
-            return attribute;
+// The syntax attributes of an element, found in one pass; the first of
+// two spellings wins.
+struct TSyntaxAttributes {
+    const TXmlAttribute* Id = nullptr;
+    const TXmlAttribute* About = nullptr;
+    const TXmlAttribute* NodeId = nullptr;
+    const TXmlAttribute* Resource = nullptr;
+    const TXmlAttribute* ParseType = nullptr;
+    const TXmlAttribute* Datatype = nullptr;
+    bool PropertyAttributes = false;  // any attribute that is a property
+};
+
+inline TSyntaxAttributes SyntaxAttributesOf(const TXmlNode* element) {
+    TSyntaxAttributes found;
+    for (const TXmlAttribute& attribute : *element) {
+        const std::string_view name = RdfAttributeName(attribute);
+        const TXmlAttribute** slot = name == "ID"          ? &found.Id
+                                     : name == "about"     ? &found.About
+                                     : name == "nodeID"    ? &found.NodeId
+                                     : name == "resource"  ? &found.Resource
+                                     : name == "parseType" ? &found.ParseType
+                                     : name == "datatype"  ? &found.Datatype
+                                                           : nullptr;
+        if (slot != nullptr) {
+            *slot = *slot == nullptr ? &attribute : *slot;
+        } else if (!IsIgnoredAttribute(attribute)) {
+            found.PropertyAttributes = true;
         }
     }
-    return nullptr;
-}
-
-inline bool IsElement(const xmlNode* node) {
-    return node->type == XML_ELEMENT_NODE;
+    return found;
 }
 
 inline bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
@@ -116,5 +109,9 @@ inline bool IsNcName(std::string_view text) {
     }
     return true;
 }
+
+// rdf:parseType="Literal": the content of the element as exclusive
+// canonical XML with comments.
+std::string CanonicalContent(const TXmlNode* element);
 
 }  // namespace trivanta::rdfxml

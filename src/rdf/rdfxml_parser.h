@@ -8,9 +8,9 @@
 
 #include "rdf/statement.h"
 
+#include "rdf/rdfxml_tree.h"
+
 struct _xmlDoc;
-struct _xmlNode;
-struct _xmlTextReader;
 
 // A parser of the W3C RDF/XML grammar over libxml2: node elements (typed
 // ones add their rdf:type), property elements and property attributes,
@@ -19,20 +19,22 @@ struct _xmlTextReader;
 //
 // It reads one description (a child of rdf:RDF, or the document element
 // when that is not rdf:RDF) at a time, either from a parsed document or
-// from libxml2's streaming reader, which expands one description at a time
-// so a file of any size is read with bounded memory.
+// from libxml2's SAX events, which build one description at a time so a
+// file of any size is read with bounded memory.
 //
 // Subject and object terms carry as Text the identifier as written (the
 // rdf:about or rdf:resource value, the bare rdf:ID or rdf:nodeID); nodes of
 // a collection have the Text "(".
 namespace trivanta {
+namespace rdfxml {
+struct TSyntaxAttributes;
+}
 
 class TRdfXmlParser {
   public:
     static constexpr int kMaxDepth = 200;
 
     explicit TRdfXmlParser(TStatementSink& sink) : FSink(sink) {}
-    ~TRdfXmlParser();
     TRdfXmlParser(const TRdfXmlParser&) = delete;
     TRdfXmlParser& operator=(const TRdfXmlParser&) = delete;
 
@@ -54,84 +56,65 @@ class TRdfXmlParser {
     // True when no description is left; positions on the next one otherwise.
     bool AtEnd();
     // Descriptions of a parsed document; -1 when streaming.
-    std::int64_t TopElementCount() const;
-    // Bytes of the file the streaming reader has consumed.
-    std::int64_t BytesRead() const;
+    std::int64_t TopElementCount() const { return FInput.TopElementCount(); }
+    // Bytes of the file read up to the end of the last description.
+    std::int64_t BytesRead() const { return FInput.BytesRead(); }
 
   private:
+    using TNode = rdfxml::TXmlNode;
     struct TContext {
-        std::string Base;
-        std::string Language;
-    };
-    struct TXNode {
-        TTermKind Kind = TTermKind::None;
-        std::string Value;
-        std::string Datatype;
-        std::string Language;
-        std::string Text;
-
-        TTerm Term() const { return TTerm{Kind, Value, Datatype, Language, Text}; }
-        void SetIri(std::string iri, std::string text) {
-            Kind = TTermKind::Iri;
-            Value = std::move(iri);
-            Datatype.clear();
-            Language.clear();
-            Text = std::move(text);
-        }
+        std::string_view Base;
+        std::string_view Language;
     };
 
-    bool NextTopElement();
-    void ReadRoot(_xmlNode* root);
-    void ReadTopElement(_xmlNode* element);
-    TContext ContextOf(_xmlNode* element, const TContext& parent) const;
-    void ReadNodeElement(_xmlNode* element, const TContext& parent, int depth);
-    void ReadSubjectOf(_xmlNode* element, const TContext& context, TXNode& subject);
-    void ReadSubject(_xmlNode* element, const TContext& context, TXNode& subject);
-    void DescribeNode(_xmlNode* element, const TContext& parent, const TXNode& subject, int depth);
-    void ReadPropertyElements(_xmlNode* element, const TContext& context, const TXNode& subject,
+    void ReadRoot();
+    void ReadWholeDescription(const TNode* element);
+    TContext ContextOf(const TNode* element, const TContext& parent);
+    void ReadNodeElement(const TNode* element, const TContext& parent, int depth);
+    TTerm ReadSubjectOf(const TNode* element, const TContext& context);
+    TTerm ReadSubject(const TNode* element, const TContext& context);
+    // `context` is the element's own, xml:base and xml:lang applied.
+    void DescribeNode(const TNode* element, const TContext& context, const TTerm& subject,
+                      int depth);
+    void ReadPropertyElements(const TNode* element, const TContext& context, const TTerm& subject,
                               int depth);
-    void ReadPropertyElement(_xmlNode* element, const TContext& context, const TXNode& subject,
+    void ReadPropertyElement(const TNode* element, const TContext& context, const TTerm& subject,
                              int& li_counter, int depth);
-    void ReadCollection(_xmlNode* element, const TContext& context, const TXNode& subject,
-                        const TXNode& predicate, TXNode& head, int depth);
-    void ReadPropertyAttributes(_xmlNode* element, const TContext& context, const TXNode& subject,
+    TTerm ReadPropertyObject(const TNode* element, const rdfxml::TSyntaxAttributes& syntax,
+                             const TContext& context, const TTerm& subject, const TTerm& predicate,
+                             int depth);
+    TTerm ReadEmptyProperty(const TNode* element, const rdfxml::TSyntaxAttributes& syntax,
+                            const TContext& context, const TTerm& subject, const TTerm& predicate);
+    TTerm ReadCollection(const TNode* element, const TContext& context, const TTerm& subject,
+                         const TTerm& predicate, int depth);
+    void ReadPropertyAttributes(const TNode* element, const TContext& context, const TTerm& subject,
                                 bool on_node);
-    void Reify(const std::string& id, const TContext& context, const TXNode& subject,
-               const TXNode& predicate, const TXNode& object);
-    std::string CheckId(std::string_view id, const TContext& context);
-    void ReadWholeDescription(_xmlNode* element);
-    bool IsTextInput() const;
-    void OpenReader(std::int64_t length);
-    std::int64_t CutBefore(long line, long column) const;
-    bool ReadUpToFault();
+    void Reify(std::string_view id, const TTerm& subject, const TTerm& predicate,
+               const TTerm& object);
+    std::string_view CheckId(std::string_view id, const TContext& context);
+    std::string_view Resolve(std::string_view base, std::string_view reference);
+    TTerm NodeIdTerm(std::string_view label);
+    TTerm NewBlankNode(std::string_view text);
+    void Emit(const TTerm& subject, const TTerm& predicate, const TTerm& object);
     void ReportFault();
-    void NewBlankNode(TXNode& node, std::string_view text);
-    void Emit(const TXNode& subject, const TXNode& predicate, const TXNode& object);
-    void CloseInput();
 
     TStatementSink& FSink;
     std::string FFileName;
     std::string FDocumentBase;
-    _xmlDoc* FDocument = nullptr;  // borrowed
-    _xmlNode* FNextChild = nullptr;
-    _xmlTextReader* FReader = nullptr;
     std::string FText;  // the input of OpenText
-    bool FStarted = false;
-    bool FPending = false;  // positioned on a description not yet read
+    rdfxml::TXmlDescriptions FInput;
+    rdfxml::TXmlArena FScratch;       // terms made while one description is read
+    const TNode* FPending = nullptr;  // positioned on a description not yet read
     bool FFinished = false;
-    bool FSkipSubtree = false;
-    bool FSingleNode = false;
-    TContext FRootContext;
+    bool FRootRead = false;
+    bool FFaultReported = false;
+    std::string FRootBase;
+    std::string FRootLanguage;
     std::unordered_set<std::string> FIds;
     std::vector<std::string> FNewIds;  // those the current description added
     std::uint64_t FBlankCount = 0;
     std::int64_t FEmitted = 0;
-    TStatementBuffer FHeld;
-    bool FDirect = false;  // a description read again goes straight to the sink
-    std::int64_t FDescriptionNo = 0;
-    bool FFaultReported = false;
-    TParseError FFault;             // where the document stopped being XML
-    std::int64_t FPrefixSkip = -1;  // descriptions to pass over up to the fault; -1 before one
+    std::vector<TStatement> FHeld;  // views into the description and FScratch
 };
 
 // libxml2's options for RDF/XML: entities expanded, no network, and no

@@ -40,6 +40,8 @@ void TXmlRowSink::AddStatement(const TStatement& statement) {
     AddValue(statement.Subject.Text, statement.Predicate.Value, object);
 }
 
+// The parser hands on only whole descriptions, so rows go straight into
+// the table.
 void TXmlRowSink::AddValue(std::string_view subject, std::string_view predicate,
                            const TTerm& object) {
     const std::string_view value = object.IsLiteral() ? object.Value : object.Text;
@@ -47,25 +49,11 @@ void TXmlRowSink::AddValue(std::string_view subject, std::string_view predicate,
     if (predicate == kRdfType) {
         FClassTypes.Add(value);
     }
-    FRowsOfDescription.push_back(TRow{std::string(subject), std::string(predicate),
-                                      std::string(value), std::string(datatype)});
-}
-
-void TXmlRowSink::AddError(const TParseError& error) {
-    TStatementSink::AddError(error);
-    FMalformed = true;
+    FTriples.AddTriple(subject, predicate, value, {}, datatype);
+    ++FRows;
 }
 
 void TXmlRowSink::EndDescription() {
-    if (FMalformed) {
-        FRowsOfDescription.clear();
-    }
-    for (const TRow& row : FRowsOfDescription) {
-        FTriples.AddTriple(row.Subject, row.Predicate, row.Object, {}, row.Datatype);
-    }
-    FRows += static_cast<std::int64_t>(FRowsOfDescription.size());
-    FMalformed = false;
-    FRowsOfDescription.clear();
     FCollections.clear();
 }
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "rdf/rdf_text.h"
 #include "rdf/statement.h"
@@ -29,19 +28,11 @@ class TXmlRowSink : public TStatementSink {
 
     void AddStatement(const TStatement& statement) override;
     void AddPrefix(std::string_view name, std::string_view iri) override;
-    // A malformed description stores nothing; the warning names its place.
-    void AddError(const TParseError& error) override;
-    // Stores the rows of the description read since the last call.
+    // Forgets the collections of the description read since the last call.
     void EndDescription();
     std::int64_t RowCount() const { return FRows; }
 
   private:
-    struct TRow {
-        std::string Subject;
-        std::string Predicate;
-        std::string Object;
-        std::string Datatype;
-    };
     struct TOwner {
         std::string Subject;
         std::string Predicate;
@@ -52,10 +43,8 @@ class TXmlRowSink : public TStatementSink {
     TTripleTable& FTriples;
     TDistinctList& FClassTypes;
     TNameValueList& FPrefixes;
-    std::vector<TRow> FRowsOfDescription;
     std::unordered_map<std::string, TOwner> FCollections;  // list node label -> owner
     std::int64_t FRows = 0;
-    bool FMalformed = false;
 };
 
 }  // namespace trivanta

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "rdf/file_cache.h"
 #include "rdf/rdfxml_parser.h"
+#include "rdf/rdfxml_tree.h"
 
 namespace trivanta {
 namespace {
@@ -30,17 +31,12 @@ TXmlDocument::TXmlDocument(const std::string& file_name) {
     FDocument = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()),
                                   file_name.c_str(), nullptr, RdfXmlParseOptions());
     if (FDocument == nullptr) {
-        const xmlError* error = xmlCtxtGetLastError(context);
-        std::string message = error != nullptr && error->message != nullptr
-                                  ? std::string(error->message)
-                                  : std::string("Cannot read the XML document");
-        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
-            message.pop_back();
-        }
-        const int line = error != nullptr ? error->line : 0;
+        const rdfxml::TXmlFault fault =
+            rdfxml::FaultOf(xmlCtxtGetLastError(context), "Cannot read the XML document");
         xmlFreeParserCtxt(context);
         xmlSetStructuredErrorFunc(nullptr, nullptr);
-        throw std::runtime_error(file_name + ":" + std::to_string(line) + ": " + message);
+        throw std::runtime_error(file_name + ":" + std::to_string(fault.Line) + ": " +
+                                 fault.Message);
     }
     xmlFreeParserCtxt(context);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
