@@ -120,5 +120,77 @@ TEST_F(ColumnPlan, AMappedFormatWinsOverTheDatatype) {
     EXPECT_EQ(FCreator.GetParamLiteral(1, "05/03/2021").Text, "'20210305'");
 }
 
+struct TPlainCase {
+    const char* name;
+    const char* number;
+    const char* plain;
+};
+
+class PlainDecimal : public ::testing::TestWithParam<TPlainCase> {};
+
+TEST_P(PlainDecimal, WritesTheExponentOut) {
+    EXPECT_EQ(PlainDecimalText(GetParam().number), GetParam().plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlainDecimal,
+                         ::testing::Values(TPlainCase{"PositiveExponent", "1e+05", "100000"},
+                                           TPlainCase{"UpperCase", "1.25E2", "125"},
+                                           TPlainCase{"NegativeExponent", "-2.5e-3", "-0.0025"},
+                                           TPlainCase{"PointMovesInside", "12.345e1", "123.45"},
+                                           TPlainCase{"NegativeZero", "-0.0e0", "0"},
+                                           TPlainCase{"NoExponent", "0012.50", "12.5"},
+                                           TPlainCase{"NotANumber", "1e5x", "1e5x"},
+                                           TPlainCase{"HugeExponentLeftAlone", "1e9999999",
+                                                      "1e9999999"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TFitCase {
+    const char* name;
+    TFieldType declared;
+    const char* datatype;
+    const char* value;
+    const char* literal;  // "" when the row is refused
+};
+
+class DeclaredNumbers : public ::testing::TestWithParam<TFitCase> {};
+
+// A number reaches an int or decimal column without an exponent, and never
+// loses its fraction to an int column.
+TEST_P(DeclaredNumbers, FitTheDeclaredType) {
+    TDBTableStruct table;
+    table.SetDBType("MsSql");
+    table.FTableName = "t";
+    table.FFieldNames = {"n"};
+    table.SetFieldType("n", GetParam().declared);
+    table.FColumnFacts["n"] = Facts(GetParam().datatype, 5);
+    TSqlCreator creator;
+    creator.SetTable(&table);
+    creator.Prepare();
+    if (*GetParam().literal == 0) {
+        try {
+            creator.GetParamLiteral(0, GetParam().value);
+            FAIL() << "no error";
+        } catch (const TValueConvertError& error) {
+            EXPECT_EQ(std::string(error.what()), "'" + std::string(GetParam().value) +
+                                                     "' is not a whole number, which the "
+                                                     "integer column n needs");
+        }
+        return;
+    }
+    EXPECT_EQ(creator.GetParamLiteral(0, GetParam().value).Text, GetParam().literal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeclaredNumbers,
+    ::testing::Values(TFitCase{"DoubleIntoInt", ftInteger, "double", "1e5", "100000"},
+                      TFitCase{"DoubleIntoBigint", ftLargeint, "float", "-3.0E2", "-300"},
+                      TFitCase{"DoubleFractionIntoIntRefused", ftInteger, "double", "1.5", ""},
+                      TFitCase{"DoubleIntoDecimal", ftBCD, "double", "2.5E-3", "0.0025"},
+                      TFitCase{"DoubleIntoFloatKeepsItsForm", ftFloat, "double", "1e5", "1e+05"},
+                      TFitCase{"DecimalWholeIntoInt", ftInteger, "decimal", "7.00", "7"},
+                      TFitCase{"DecimalFractionIntoIntRefused", ftSmallint, "decimal", "7.5", ""},
+                      TFitCase{"SampledFractionIntoIntRefused", ftInteger, "", "7.5", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace trivanta
