@@ -94,13 +94,11 @@ void TSqlWriter::DescribeFromSource(const TSampleRows& rows) {
             continue;
         }
         // What the whole source says of a column outweighs its first rows.
-        const auto facts = FTable->FColumnFacts.find(name);
-        const std::string planned = facts == FTable->FColumnFacts.end()
-                                        ? std::string()
-                                        : SqlTypeOfFacts(facts->second, sampled);
-        FTable->SetFieldType(name, planned.empty() ? sampled : FieldTypeOfDeclaredType(planned));
-        FTable->FFieldDBTypes.Set(name,
-                                  planned.empty() ? type_map.GetColumnType(sampled) : planned);
+        const TColumnFacts* facts = FTable->FindColumnFacts(name);
+        const std::string type = NewColumnType(facts, sampled, type_map);
+        const bool from_facts = facts != nullptr && !SqlTypeOfFacts(*facts, sampled).empty();
+        FTable->SetFieldType(name, from_facts ? FieldTypeOfDeclaredType(type) : sampled);
+        FTable->FFieldDBTypes.Set(name, type);
         FCreateTable = true;
     }
 }

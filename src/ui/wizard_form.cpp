@@ -102,6 +102,7 @@ void T1To1Wizard::initializePage(int id) {
                 if (destination != nullptr && destination->GetConnection().Connected()) {
                     FDestPage->SetDestination(destination);
                 }
+                FDestPage->SetSourceOptions(&RdfSource(*FSession));
             }
             RefreshDestination();
             break;

@@ -5,6 +5,7 @@
 
 #include "platform/log.h"
 #include "platform/strings.h"
+#include "values/column_type_map.h"
 #include "values/date_value.h"
 #include "values/table_struct.h"
 #include "values/value_text.h"
@@ -193,6 +194,12 @@ std::string SqlTypeOfFacts(const TColumnFacts& facts, TFieldType sampled) {
     const bool text = facts.Joined || !facts.Datatype.empty() || sampled == TFieldType::ftString ||
                       sampled == TFieldType::ftMemo || sampled == TFieldType::ftUnknown;
     return text ? TextSqlType(facts.MaxLength) : std::string();
+}
+
+std::string NewColumnType(const TColumnFacts* facts, TFieldType sampled,
+                          const TColumnTypeMap& type_map) {
+    const std::string planned = facts == nullptr ? std::string() : SqlTypeOfFacts(*facts, sampled);
+    return planned.empty() ? type_map.GetColumnType(sampled) : planned;
 }
 
 void TColumnPlan::Build(TTableStruct& table, const std::vector<TValueKind>& kinds) {

@@ -31,6 +31,12 @@ struct TColumnFacts {
 // "nvarchar" as wide as its longest value. Empty when the facts leave the
 // type to the sample: an untyped column whose values are not all text.
 std::string SqlTypeOfFacts(const TColumnFacts& facts, TFieldType sampled);
+class TColumnTypeMap;
+// The type a new SQL Server table gives a source column, whoever creates the
+// table: the facts decide when they can (nullptr: none known), the sampled
+// field type through the type map otherwise.
+std::string NewColumnType(const TColumnFacts* facts, TFieldType sampled,
+                          const TColumnTypeMap& type_map);
 // "nvarchar(n)" for the longest value, "nvarchar(max)" beyond 4000.
 std::string TextSqlType(std::int64_t max_length);
 

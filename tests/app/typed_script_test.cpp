@@ -7,8 +7,12 @@
 #include "convert/convert_session.h"
 #include "convert/outputers.h"
 #include "convert/session_executor.h"
+#include "mssql/db_object_factory.h"
 #include "mssql/db_query.h"
+#include "mssql/process_factories.h"
 #include "mssql/sql_executor.h"
+#include "mssql/table_creator_exec.h"
+#include "mssql/table_info.h"
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "support/test_support.h"
@@ -28,6 +32,11 @@ struct TScriptRun {
 
 class TypedScript : public testing::DatabaseTest {
   protected:
+    void TearDown() override {
+        SetDestDBObjectFactory(nullptr);
+        testing::DatabaseTest::TearDown();
+    }
+
     // Converts an RDF file through a session into a script (offline).
     TScriptRun Convert(const std::string& source, const std::string& mode,
                        const std::string& table) {
@@ -117,6 +126,77 @@ TEST_P(TypedScript, EveryXsdDatatypeLoadsWhole) {
         EXPECT_NO_THROW(Load(table, run.Script));
         EXPECT_EQ(Count(table), std::to_string(run.Rows));
     }
+}
+
+// The create-table dialog's OK on the proposal as it stands.
+class TAcceptProposal : public TCreateTableDialog {
+  public:
+    explicit TAcceptProposal(std::string table) : FTableName(std::move(table)) {}
+    bool ShowModal(TCreateTableCommand& command) override {
+        Proposed = command.Columns();
+        TTableInfo info;
+        info.FSchema = command.Schema();
+        info.FTableName = FTableName;
+        for (const auto& [name, type] : command.Columns()) {
+            info.FColumnNames.push_back(name);
+            info.FColumnTypes.Set(name, type);
+        }
+        return command.CreateTable(info);
+    }
+    std::string GetTableName() const override { return FTableName; }
+
+    TNameValueList Proposed;
+
+  private:
+    std::string FTableName;
+};
+
+// "Create New Table" types the table from the whole file as the script does,
+// so the database run that follows stores every row: a long value after
+// many short ones, and typed literals in their own types.
+TEST_P(TypedScript, ANewTableFitsEveryValueOfTheFile) {
+    const std::string table = "live_rel";
+    DropTableIfExists(table);
+    std::string statements = Statements(30, std::string(299, 'x') + "\\u00E9");
+    statements +=
+        "<http://example.org/xsd/s1> <http://example.org/xsd/flag> "
+        "\"true\"^^<http://www.w3.org/2001/XMLSchema#boolean> .\n"
+        "<http://example.org/xsd/s2> <http://example.org/xsd/count> "
+        "\"12345678901\"^^<http://www.w3.org/2001/XMLSchema#long> .\n";
+    const std::string session_file =
+        FDir.Write(table + ".rif",
+                   "[Load]\nConvertType=RdfToTable\nSourceType=Rdf\nDestType=Table\n"
+                   "SourceFile=" +
+                       FDir.Write("long.nt", statements) +
+                       "\nRdfDataMode=Relational\n"
+                       "RdfClassType=http://example.org/xsd/Sample\nDestSchema=dbo\n"
+                       "DestTable=" +
+                       table + "\nLoadType=0\nErrorsToAllow=100\n");
+    TDBObjectFactory destination;
+    destination.GetConnection().Settings() = FServer->Settings();
+    destination.GetConnection().Connect();
+    RegisterProgramClasses();
+    TRdfToDBSessionObjectFactory factory;
+    auto session = factory.CreateSessionFromFile(session_file);
+    SetDestDBObjectFactory(&destination);
+
+    TDestTableCreator creator(destination);
+    creator.SetSourceOptions(&session->GetSourceOptions());
+    auto dialog = std::make_unique<TAcceptProposal>(table);
+    const TAcceptProposal& shown = *dialog;
+    creator.Command().SetDialog(std::move(dialog));
+    ASSERT_TRUE(creator.Execute());
+    EXPECT_EQ(shown.Proposed.Value("note"), "nvarchar(300)");
+    EXPECT_EQ(shown.Proposed.Value("flag"), "bit");
+    EXPECT_EQ(shown.Proposed.Value("count"), "bigint");
+
+    TLogConvertOutputer outputer;
+    TConvertSessionExecutor executor;
+    executor.SetSession(session.get());
+    executor.SetOutputer(&outputer);
+    EXPECT_TRUE(executor.Execute());
+    EXPECT_EQ(executor.Converter().Status().ErrorRows, 0);
+    EXPECT_EQ(Count(table), "31");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TypedScript, TRIVANTA_DATABASE_BACKENDS);
