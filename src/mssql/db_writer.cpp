@@ -182,6 +182,7 @@ std::string TUniDBWriter::GetDestDesc() {
 
 void TUniDBWriter::InitBySourceTableStruct(TTableStruct& source) {
     Table().TakeColumnFacts(source);
+    FSqlCreator->SettlePlan();
 }
 
 bool TUniDBWriter::NeedReadSourceSample() {

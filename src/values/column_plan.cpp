@@ -196,6 +196,31 @@ std::string SqlTypeOfFacts(const TColumnFacts& facts, TFieldType sampled) {
     return text ? TextSqlType(facts.MaxLength) : std::string();
 }
 
+void MergeColumnFacts(TColumnFacts& into, const TColumnFacts& more) {
+    // A source read in chunks was never counted: its values may be anything.
+    if (more.MaxLength == std::numeric_limits<std::int64_t>::max()) {
+        into.Datatype.clear();
+    } else if (more.Values > 0 || more.Joined) {
+        const bool first = into.Values == 0 && !into.Joined;
+        if (first) {
+            into.Datatype = more.Datatype;
+            into.MinInteger = more.MinInteger;
+            into.MaxInteger = more.MaxInteger;
+        } else {
+            if (into.Datatype != more.Datatype) {
+                into.Datatype.clear();
+            }
+            into.MinInteger = std::min(into.MinInteger, more.MinInteger);
+            into.MaxInteger = std::max(into.MaxInteger, more.MaxInteger);
+        }
+    }
+    into.Joined = into.Joined || more.Joined;
+    into.Values += more.Values;
+    into.MaxLength = std::max(into.MaxLength, more.MaxLength);
+    into.WholeDigits = std::max(into.WholeDigits, more.WholeDigits);
+    into.Scale = std::max(into.Scale, more.Scale);
+}
+
 std::string NewColumnType(const TColumnFacts* facts, TFieldType sampled,
                           const TColumnTypeMap& type_map) {
     const std::string planned = facts == nullptr ? std::string() : SqlTypeOfFacts(*facts, sampled);

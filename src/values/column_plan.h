@@ -31,6 +31,10 @@ struct TColumnFacts {
 // "nvarchar" as wide as its longest value. Empty when the facts leave the
 // type to the sample: an untyped column whose values are not all text.
 std::string SqlTypeOfFacts(const TColumnFacts& facts, TFieldType sampled);
+// Adds what another source (the next file of a folder run) knows of the
+// same column: a datatype both share stays, different ones leave none.
+void MergeColumnFacts(TColumnFacts& into, const TColumnFacts& more);
+
 class TColumnTypeMap;
 // The type a new SQL Server table gives a source column, whoever creates the
 // table: the facts decide when they can (nullptr: none known), the sampled

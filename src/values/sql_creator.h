@@ -83,6 +83,10 @@ class TSqlCreator {
 
     // The run's column plan, settled by Prepare.
     const TColumnPlan& Plan() const { return FPlan; }
+    // Settles how each column's values are converted from the table's
+    // current facts; a folder run settles it again for every file, whose
+    // literals are read by their own datatypes.
+    void SettlePlan();
     // The value column `column` stores for a source text, whichever writer
     // stores it. Conversion failures raise; the caller fails the record.
     TStoredValue ConvertValue(int column, std::string_view value);
@@ -106,8 +110,6 @@ class TSqlCreator {
     // Splits a parameter expression around its marker.
     void SplitExpr(int column, std::string& prefix, std::string& suffix) const;
     TValueKind KindOf(int column) const;
-    // Settles how each column's values are converted, once per run.
-    void SettlePlan();
 
     bool FHasBinaryLob = false;
     std::vector<std::string> FParamNames;

@@ -40,15 +40,28 @@ class TypedScript : public testing::DatabaseTest {
     // Converts an RDF file through a session into a script (offline).
     TScriptRun Convert(const std::string& source, const std::string& mode,
                        const std::string& table) {
+        return ConvertSession("ConvertType=RdfToTable\nSourceType=Rdf\nSourceFile=" + source, mode,
+                              table);
+    }
+
+    // The same for a folder: every file into one table.
+    TScriptRun ConvertFolder(const std::string& folder, const std::string& mode,
+                             const std::string& table) {
+        return ConvertSession(
+            "ConvertType=RdfSetToTable\nSourceType=RdfSet\nFilter=*.nt\n"
+            "DataFolder=" +
+                folder,
+            mode, table);
+    }
+
+    TScriptRun ConvertSession(const std::string& source_lines, const std::string& mode,
+                              const std::string& table) {
         const std::string script = FDir.File(table + ".sql");
-        const std::string session =
-            FDir.Write(table + ".rif",
-                       "[Load]\nConvertType=RdfToTable\nSourceType=Rdf\nDestType=Table\n"
-                       "SourceFile=" +
-                           source + "\nRdfDataMode=" + mode +
-                           "\nRdfClassType=http://example.org/xsd/Sample\nDestTable=" + table +
-                           "\nLoadType=0\nSaveTo=SQL File\nSaveToSqlFile=" + script +
-                           "\nSqlToSqlEncoding=UTF-8\nErrorsToAllow=100\n");
+        const std::string session = FDir.Write(
+            table + ".rif", "[Load]\nDestType=Table\n" + source_lines + "\nRdfDataMode=" + mode +
+                                "\nRdfClassType=http://example.org/xsd/Sample\nDestTable=" + table +
+                                "\nLoadType=0\nSaveTo=SQL File\nSaveToSqlFile=" + script +
+                                "\nSqlToSqlEncoding=UTF-8\nErrorsToAllow=100\n");
         RegisterProgramClasses();
         TRdfToDBSessionObjectFactory factory;
         auto loaded = factory.CreateSessionFromFile(session);
@@ -124,6 +137,37 @@ TEST_P(TypedScript, EveryXsdDatatypeLoadsWhole) {
         EXPECT_EQ(run.Rows, rows - refused);
         EXPECT_EQ(run.Script, ReadFileBytes(data + "_" + suffix + ".sql"));
         EXPECT_NO_THROW(Load(table, run.Script));
+        EXPECT_EQ(Count(table), std::to_string(run.Rows));
+    }
+}
+
+// Later files of a folder run may hold longer texts, larger numbers or
+// another datatype than the first: the script widens the columns it created
+// before their rows, and loads whole.
+TEST_P(TypedScript, AFolderRunsTableFitsEveryFile) {
+    const auto file = [](int first, const std::string& note, const std::string& count) {
+        std::string text;
+        for (int row = first; row < first + 3; ++row) {
+            const std::string subject = "<http://example.org/xsd/s" + std::to_string(row) + "> ";
+            text += subject +
+                    "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type> "
+                    "<http://example.org/xsd/Sample> .\n" +
+                    subject + "<http://example.org/xsd/note> \"" + note + "\" .\n" + subject +
+                    "<http://example.org/xsd/count> " + count + " .\n";
+        }
+        return text;
+    };
+    const std::string integer = "^^<http://www.w3.org/2001/XMLSchema#integer>";
+    FDir.Write("data/a.nt", file(1, "short", "\"12\"" + integer));
+    FDir.Write("data/b.nt", file(4, std::string(300, 'x'), "\"12345678901\"" + integer));
+    FDir.Write("data/c.nt", file(7, "mid", "\"twelve\""));
+    for (const char* mode : {"S-P-O", "Relational"}) {
+        SCOPED_TRACE(mode);
+        const std::string table = std::string("folder_") + (mode[0] == 'S' ? "spo" : "rel");
+        const TScriptRun run = ConvertFolder(FDir.File("data"), mode, table);
+        EXPECT_EQ(run.ErrorRows, 0);
+        EXPECT_NE(run.Script.find("alter table"), std::string::npos);
+        EXPECT_NO_THROW(Load(table, run.Script)) << run.Script;
         EXPECT_EQ(Count(table), std::to_string(run.Rows));
     }
 }

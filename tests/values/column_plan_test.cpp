@@ -120,6 +120,27 @@ TEST_F(ColumnPlan, AMappedFormatWinsOverTheDatatype) {
     EXPECT_EQ(FCreator.GetParamLiteral(1, "05/03/2021").Text, "'20210305'");
 }
 
+// A folder run's later files widen what the first one knew.
+TEST(MergeColumnFacts, KeepsWhatEveryFileNeeds) {
+    TColumnFacts run;
+    MergeColumnFacts(run, Facts("integer", 2, 2, 0, 5, 12));
+    MergeColumnFacts(run, Facts("integer", 11, 11, 0, -3, 12345678901LL));
+    EXPECT_EQ(SqlTypeOfFacts(run, ftInteger), "bigint");
+    EXPECT_EQ(run.MinInteger, -3);
+    TColumnFacts empty;
+    MergeColumnFacts(run, empty);
+    EXPECT_EQ(SqlTypeOfFacts(run, ftInteger), "bigint");
+    MergeColumnFacts(run, Facts("", 300));
+    EXPECT_EQ(SqlTypeOfFacts(run, ftString), "nvarchar(300)");
+
+    TColumnFacts typed;
+    MergeColumnFacts(typed, Facts("date", 10));
+    TColumnFacts unknown;
+    unknown.MaxLength = std::numeric_limits<std::int64_t>::max();
+    MergeColumnFacts(typed, unknown);
+    EXPECT_EQ(SqlTypeOfFacts(typed, ftString), "nvarchar(max)");
+}
+
 struct TPlainCase {
     const char* name;
     const char* number;
