@@ -75,7 +75,7 @@ void TSqlWriter::InitBySourceTableStruct(TTableStruct& source) {
     }
     MapSourceColumns(*FTable, source.FFieldNames);
     FTable->TakeColumnFacts(source);
-    FCreator.SetNumberFieldsByType(source.FFieldTypes);
+    FCreator.Values().SetNumberFieldsByType(source.FFieldTypes);
 }
 
 void TSqlWriter::DescribeFromSource(const TSampleRows& rows) {
@@ -118,7 +118,7 @@ void TSqlWriter::ReadSourceSample(const TSampleRows& rows) {
     if (FOffline) {
         DescribeFromSource(rows);
     }
-    FCreator.SetSourceSample(rows);
+    FCreator.Values().SetSourceSample(rows);
     if (FTableCreated) {
         WidenCreatedColumns(created);
     }
@@ -173,7 +173,7 @@ void TSqlWriter::BeginRecord() {
 }
 
 void TSqlWriter::SetValue(int column, const std::string& value) {
-    FLiterals.Set(FCreator, column, value);
+    FLiterals.Set(FCreator.Values(), column, value);
 }
 
 void TSqlWriter::Write() {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "convert/file_writer.h"
-#include "values/sql_creator.h"
+#include "mssql/sql_creator.h"
 
 namespace trivanta {
 

@@ -5,9 +5,9 @@
 
 #include "mssql/db_object_factory.h"
 #include "mssql/mssql_dictionary.h"
+#include "mssql/sql_creator.h"
 #include "mssql/sql_executor.h"
 #include "mssql/sql_markers.h"
-#include "values/sql_creator.h"
 
 namespace trivanta {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "values/sql_creator.h"
 #include "values/table_struct.h"
+#include "values/value_renderer.h"
 #include "values/xsd_values.h"
 
 namespace trivanta {
@@ -94,7 +94,7 @@ class ColumnPlan : public ::testing::Test {
     }
 
     TDBTableStruct FTable;
-    TSqlCreator FCreator;
+    TValueRenderer FCreator;
 };
 
 TEST_F(ColumnPlan, ReadsTypedColumnsStrictly) {
@@ -184,7 +184,7 @@ TEST_P(DeclaredNumbers, FitTheDeclaredType) {
     table.FFieldNames = {"n"};
     table.SetFieldType("n", GetParam().declared);
     table.FColumnFacts["n"] = Facts(GetParam().datatype, 5);
-    TSqlCreator creator;
+    TValueRenderer creator;
     creator.SetTable(&table);
     creator.Prepare();
     if (*GetParam().literal == 0) {
