@@ -13,11 +13,11 @@
 #include "mssql/db_dictionary.h"
 #include "mssql/db_object_factory.h"
 #include "mssql/db_writer.h"
+#include "mssql/sql_creator.h"
 #include "mssql/table_dictionary.h"
 #include "standin/server.h"
 #include "tds_counting_relay.h"
 #include "test_database.h"
-#include "values/sql_creator.h"
 #include "values/table_struct.h"
 
 namespace trivanta {

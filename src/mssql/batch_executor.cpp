@@ -3,9 +3,9 @@
 
 #include "mssql/db_connection.h"
 #include "mssql/db_query.h"
+#include "mssql/sql_creator.h"
 #include "mssql/write_executors.h"
 #include "platform/log.h"
-#include "values/sql_creator.h"
 
 namespace trivanta {
 namespace {

@@ -8,7 +8,6 @@
 #include "mssql/db_query.h"
 #include "platform/log.h"
 #include "platform/strings.h"
-#include "values/sql_creator.h"
 #include "values/table_struct.h"
 #include "values/value_text.h"
 

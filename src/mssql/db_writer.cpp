@@ -8,10 +8,10 @@
 #include "mssql/db_object_factory.h"
 #include "mssql/db_query.h"
 #include "mssql/mssql_dictionary.h"
+#include "mssql/sql_creator.h"
 #include "mssql/write_executors.h"
 #include "platform/log.h"
 #include "platform/strings.h"
-#include "values/sql_creator.h"
 #include "values/table_struct.h"
 #include "values/value_text.h"
 
@@ -182,6 +182,7 @@ std::string TUniDBWriter::GetDestDesc() {
 
 void TUniDBWriter::InitBySourceTableStruct(TTableStruct& source) {
     Table().TakeColumnFacts(source);
+    FSqlCreator->Values().SettlePlan();
 }
 
 bool TUniDBWriter::NeedReadSourceSample() {

@@ -9,19 +9,10 @@
 #include "platform/ini_file.h"
 #include "platform/log.h"
 #include "platform/strings.h"
+#include "values/db_helper.h"
 
 namespace trivanta {
 namespace {
-
-// "[" + name + "]" unless the name is bracketed already; a "]" inside is
-// doubled so a name cannot end the bracket early.
-std::string BracketName(std::string_view name) {
-    const std::string trimmed = Trim(name);
-    if (trimmed.find('[') != std::string::npos) {
-        return trimmed;
-    }
-    return mssql_text::Enclose(trimmed, '[', ']');
-}
 
 // The schema and table condition of the catalogue queries.
 std::string SchemaAndTable(std::string_view schema_column, std::string_view schema,
@@ -84,8 +75,9 @@ int ServerVersionOfText(std::string_view version_text) {
 
 std::string TMsSqlDBDictionary::GetQualifiedName(std::string_view schema,
                                                  std::string_view table) const {
-    const std::string quoted_table = BracketName(table);
-    return Trim(schema).empty() ? quoted_table : BracketName(schema) + "." + quoted_table;
+    // The writers name their table through the same quoting, so a name
+    // holding "[" or "]" reaches the same table on every path.
+    return TMsSqlDBHelper().GetQualifiedName(schema, table);
 }
 
 std::vector<std::string> TMsSqlDBDictionary::ReadColumn(const std::string& sql,

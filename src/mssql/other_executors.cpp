@@ -1,10 +1,10 @@
 #include <stdexcept>
 
 #include "mssql/db_query.h"
+#include "mssql/sql_creator.h"
 #include "mssql/write_executors.h"
 #include "platform/log.h"
 #include "platform/strings.h"
-#include "values/sql_creator.h"
 
 namespace trivanta {
 namespace {
@@ -42,7 +42,7 @@ void TValuesArrayExecutor::BeginRecord(int record_index) {
 void TValuesArrayExecutor::SetValue(int /*record_index*/, int field_index,
                                     const std::string& value) {
     try {
-        FLiterals.Set(*FCreator, field_index, value);
+        FLiterals.Set(FCreator->Values(), field_index, value);
     } catch (const std::exception& error) {
         throw std::runtime_error(SetValueError("TValuesArrayExecutor.SetValue ",
                                                FCreator->Table().FFieldNames.at(field_index),
@@ -111,7 +111,7 @@ void TSimpleUpsertExecutor::BeginRecord(int record_index) {
 void TSimpleUpsertExecutor::SetValue(int /*record_index*/, int field_index,
                                      const std::string& value) {
     try {
-        FLiterals.Set(*FCreator, field_index, value);
+        FLiterals.Set(FCreator->Values(), field_index, value);
     } catch (const std::exception& error) {
         throw std::runtime_error(SetValueError("TSimpleUpsertExecutor.SetValue ",
                                                FCreator->Table().FFieldNames.at(field_index),

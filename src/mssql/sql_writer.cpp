@@ -59,6 +59,9 @@ void TSqlWriter::SetTableStruct(TDBTableStruct& table) {
     FCreator.SetTable(&table);
     SetFieldNames(table.FFieldNames);
     FCreateTable = false;
+    FTableCreated = false;
+    FRunFacts.clear();
+    FWriterTyped.clear();
 }
 
 void TSqlWriter::InitBySourceTableStruct(TTableStruct& source) {
@@ -72,7 +75,7 @@ void TSqlWriter::InitBySourceTableStruct(TTableStruct& source) {
     }
     MapSourceColumns(*FTable, source.FFieldNames);
     FTable->TakeColumnFacts(source);
-    FCreator.SetNumberFieldsByType(source.FFieldTypes);
+    FCreator.Values().SetNumberFieldsByType(source.FFieldTypes);
 }
 
 void TSqlWriter::DescribeFromSource(const TSampleRows& rows) {
@@ -86,30 +89,55 @@ void TSqlWriter::DescribeFromSource(const TSampleRows& rows) {
     FCreateTable = false;
     for (const std::string& name : FTable->FFieldNames) {
         const TFieldType sampled = typed.GetFieldType(name);
+        // What the whole source says of a column outweighs its first rows;
+        // in a folder run, what every file so far says.
+        const TColumnFacts* facts = FTable->FindColumnFacts(name);
+        if (facts != nullptr) {
+            MergeColumnFacts(FRunFacts[name], *facts);
+            facts = &FRunFacts[name];
+        }
+        const bool from_facts = facts != nullptr && !SqlTypeOfFacts(*facts, sampled).empty();
         const std::string stored = Trim(FTable->FFieldDBTypes.Value(name));
-        // A session that stored the column's type describes an existing table.
-        if (!stored.empty()) {
+        // A session that stored the column's type describes an existing
+        // table; a column typed here keeps the type the sample gave it.
+        if (!stored.empty() && !(from_facts && FWriterTyped.contains(name))) {
             const TFieldType declared = FieldTypeOfDeclaredType(stored);
             FTable->SetFieldType(name, declared == TFieldType::ftUnknown ? sampled : declared);
             continue;
         }
-        // What the whole source says of a column outweighs its first rows.
-        const auto facts = FTable->FColumnFacts.find(name);
-        const std::string planned = facts == FTable->FColumnFacts.end()
-                                        ? std::string()
-                                        : SqlTypeOfFacts(facts->second, sampled);
-        FTable->SetFieldType(name, planned.empty() ? sampled : FieldTypeOfDeclaredType(planned));
-        FTable->FFieldDBTypes.Set(name,
-                                  planned.empty() ? type_map.GetColumnType(sampled) : planned);
+        const std::string type = NewColumnType(facts, sampled, type_map);
+        FTable->SetFieldType(name, from_facts ? FieldTypeOfDeclaredType(type) : sampled);
+        FTable->FFieldDBTypes.Set(name, type);
+        FWriterTyped.insert(name);
         FCreateTable = true;
     }
 }
 
 void TSqlWriter::ReadSourceSample(const TSampleRows& rows) {
+    const TNameValueList created = FTable->FFieldDBTypes;
     if (FOffline) {
         DescribeFromSource(rows);
     }
-    FCreator.SetSourceSample(rows);
+    FCreator.Values().SetSourceSample(rows);
+    if (FTableCreated) {
+        WidenCreatedColumns(created);
+    }
+}
+
+void TSqlWriter::WidenCreatedColumns(const TNameValueList& created) {
+    bool widened = false;
+    for (const std::string& name : FTable->FFieldNames) {
+        const std::string type = FTable->FFieldDBTypes.Value(name);
+        if (type != created.Value(name)) {
+            WriteText("alter table " + FCreator.GetQualifiedTableName() + " alter column " +
+                      FCreator.QuoteFieldName(name) + " " + type + kStatementEnd);
+            widened = true;
+        }
+    }
+    if (widened) {
+        FTemplate = FCreator.GetSqlTemplate();
+        FTemplate += kStatementEnd;
+    }
 }
 
 std::string TSqlWriter::CreateTableSql() const {
@@ -133,6 +161,7 @@ void TSqlWriter::BeforeWork() {
     OpenFile();
     if (FCreateTable) {
         WriteText(CreateTableSql() + kStatementEnd);
+        FTableCreated = true;
     }
     if (LowerCase(FTable->FLoadType) == "replace") {
         WriteText(FCreator.GetDeleteSql() + kStatementEnd);
@@ -144,7 +173,7 @@ void TSqlWriter::BeginRecord() {
 }
 
 void TSqlWriter::SetValue(int column, const std::string& value) {
-    FLiterals.Set(FCreator, column, value);
+    FLiterals.Set(FCreator.Values(), column, value);
 }
 
 void TSqlWriter::Write() {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "convert/file_writer.h"
-#include "values/sql_creator.h"
+#include "mssql/sql_creator.h"
 
 namespace trivanta {
 
@@ -45,11 +47,20 @@ class TSqlWriter : public TFlatFileWriter {
     // Offline: the destination columns and their types from the source.
     void DescribeFromSource(const TSampleRows& rows);
     std::string CreateTableSql() const;
+    // A later file of a folder run whose values outgrow a created column
+    // widens it before its rows, and the statements follow the new types.
+    void WidenCreatedColumns(const TNameValueList& created);
 
     TSqlCreator FCreator;
     TDBTableStruct* FTable = nullptr;
     bool FOffline = false;
     bool FCreateTable = false;
+    // The script has created its table; later files only widen it.
+    bool FTableCreated = false;
+    // What every file of the run so far knows of each column.
+    std::map<std::string, TColumnFacts, TNoCaseLess> FRunFacts;
+    // The columns whose types this writer chose, as opposed to the session.
+    std::set<std::string, TNoCaseLess> FWriterTyped;
     TSqlTemplate FTemplate;
     TRecordLiterals FLiterals;
     std::string FStatement;

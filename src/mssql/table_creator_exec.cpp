@@ -9,6 +9,7 @@
 #include "mssql/table_creator.h"
 #include "platform/log.h"
 #include "values/table_struct.h"
+#include "values/value_helpers.h"
 
 namespace trivanta {
 namespace {
@@ -36,14 +37,26 @@ bool ExecuteTableCreator(TTableCreator& creator, TSqlExecutor& executor) {
 }
 
 void TTableCreateHelper::MapSourceColumns(const TNameValueList& columns, std::string_view db_kind) {
+    MapColumns(columns, db_kind, nullptr);
+}
+
+void TTableCreateHelper::MapSourceColumns(const TTableStruct& source, std::string_view db_kind) {
+    MapColumns(source.GetFieldTypeNames(), db_kind, &source);
+}
+
+void TTableCreateHelper::MapColumns(const TNameValueList& columns, std::string_view db_kind,
+                                    const TTableStruct* source) {
     GlobalLog().Debug("Source DB Type: Query");
     GlobalLog().Debug(ListText(columns));
     FTypeMap.SetDBKind(db_kind);
+    // The facts give SQL Server types only.
+    const bool with_facts = source != nullptr && GetDBKind(db_kind) == "MsSql";
     MappedColumns.Clear();
     SourceColumnNames.clear();
     for (const auto& [name, field_type] : columns) {
         SourceColumnNames.push_back(name);
-        MappedColumns.Set(name, FTypeMap.GetColumnType(field_type));
+        MappedColumns.Set(name, NewColumnType(with_facts ? source->FindColumnFacts(name) : nullptr,
+                                              FieldTypeByName(field_type), FTypeMap));
     }
     GlobalLog().Debug("Dest DB Type: " + std::string(db_kind));
     GlobalLog().Debug(ListText(MappedColumns));
@@ -115,12 +128,14 @@ TDestTableCreator::TDestTableCreator(TDBObjectFactory& destination)
 TDestTableCreator::~TDestTableCreator() = default;
 
 bool TDestTableCreator::Execute() {
-    if (FSourceOptions == nullptr) {
-        throw std::runtime_error("No source to create a table for.");
+    if (FSourceOptions != nullptr) {
+        FHelper.ProposedTableName = FSourceOptions->GetItemName();
+        // The source as it stands now: the wizard may have changed it since
+        // its columns were last read.
+        FSourceOptions->Refresh();
+        FSourceOptions->RefreshTableStruct();
+        FHelper.MapSourceColumns(FSourceOptions->GetTableStruct(), FDBKind);
     }
-    FHelper.ProposedTableName = FSourceOptions->GetItemName();
-    FSourceOptions->RefreshTableStruct();
-    FHelper.MapSourceColumns(FSourceOptions->GetTableStruct().GetFieldTypeNames(), FDBKind);
     return FCommand->ShowForNewTable();
 }
 

@@ -19,6 +19,7 @@ class TSourceOptions;
 class TSqlExecutor;
 class TTableCreator;
 class TTableInfo;
+class TTableStruct;
 
 // Runs the create statement and then every index statement; the first
 // failing statement raises its error and the rest are not run. Answers
@@ -29,12 +30,19 @@ class TTableCreateHelper {
   public:
     // Maps "name=ftString" entries to "name=nvarchar(255)" for the DB kind.
     void MapSourceColumns(const TNameValueList& columns, std::string_view db_kind);
+    // The source's columns: for SQL Server what the whole source knows of a
+    // column types it as a script's "create table" would, so the table fits
+    // every value; the sample decides the rest.
+    void MapSourceColumns(const TTableStruct& source, std::string_view db_kind);
 
     std::string ProposedTableName;
     TNameValueList MappedColumns;
     std::vector<std::string> SourceColumnNames;
 
   private:
+    void MapColumns(const TNameValueList& columns, std::string_view db_kind,
+                    const TTableStruct* source);
+
     TColumnTypeMap FTypeMap;
 };
 
@@ -100,7 +108,8 @@ class TDestTableCreator {
     void SetSourceOptions(TSourceOptions* options) { FSourceOptions = options; }
     TCreateTableCommand& Command() { return *FCommand; }
     TTableCreateHelper& Helper() { return FHelper; }
-    // Answers whether a table was created.
+    // Answers whether a table was created. Without source options the
+    // dialog starts empty.
     bool Execute();
     std::string GetCreatedTableName() const;
 

@@ -3,10 +3,10 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "mssql/sql_creator.h"
 #include "platform/strings.h"
 #include "platform/text_encoding.h"
 #include "values/number_format.h"
-#include "values/sql_creator.h"
 
 namespace trivanta {
 namespace {
@@ -94,7 +94,7 @@ void TValueBinder::Setup(TSqlCreator& creator, bool cut_long_text) {
 // travels, so a value is stored alike by a script and by a bound parameter.
 void TValueBinder::Convert(int column, std::string_view text, TParamValue& value) {
     value.Clear();
-    const TStoredValue stored = FCreator->ConvertValue(column, text);
+    const TStoredValue stored = FCreator->Values().ConvertValue(column, text);
     switch (stored.Kind) {
         case TStoredValue::TKind::Null:
             return;

@@ -4,9 +4,9 @@
 
 #include "mssql/db_connection.h"
 #include "mssql/db_query.h"
+#include "mssql/sql_creator.h"
 #include "platform/log.h"
 #include "platform/strings.h"
-#include "values/sql_creator.h"
 
 namespace trivanta {
 namespace {
@@ -102,7 +102,7 @@ std::string TDBWriteExecutor::RowStatement(const std::vector<std::string>& value
     literals.Reset(values.size());
     try {
         for (std::size_t column = 0; column < values.size(); ++column) {
-            literals.Set(*FCreator, static_cast<int>(column), values[column]);
+            literals.Set(FCreator->Values(), static_cast<int>(column), values[column]);
         }
         std::string sql;
         literals.Render(FCreator->GetInsertTemplate(), sql);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "mssql/sql_creator.h"
 #include "mssql/value_binding.h"
-#include "values/sql_creator.h"
 
 // The write executors: they bind a record's values and run the statements
 // of the database writer. Every record handed to ExecuteRecord ends either

@@ -27,6 +27,8 @@ namespace trivanta {
 class TCreateTableCommand;
 class TDBDictionary;
 class TDBObjectFactory;
+class TDestTableCreator;
+class TSourceOptions;
 class TTableCreator;
 class TTableInfo;
 
@@ -105,20 +107,22 @@ bool RunNewTableDialog(QWidget* parent, TDBObjectFactory& factory, const std::st
 void ShowTableStructDialog(QWidget* parent, TDBObjectFactory& factory, const std::string& schema,
                            const std::string& table);
 
-// The parts a new table needs: helper, creator for the factory's kind, the
-// command and the dialog.
+// The parts a new table needs: the destination's table creator with its
+// command, and the dialog.
 class TNewTableCreator {
   public:
-    TNewTableCreator(QWidget* parent, TDBObjectFactory& factory, const std::string& schema);
+    // `source` (not owned) proposes the table, named after the source and
+    // with its columns typed from what the source knows; without one the
+    // dialog starts empty.
+    TNewTableCreator(QWidget* parent, TDBObjectFactory& factory, const std::string& schema,
+                     TSourceOptions* source = nullptr);
     ~TNewTableCreator();
     bool Execute();
     TCreateTableDlg& Dialog() { return *FDialog; }
-    TCreateTableCommand& Command() { return *FCommand; }
+    TCreateTableCommand& Command();
 
   private:
-    std::unique_ptr<TTableCreator> FCreator;
-    std::unique_ptr<class TTableCreateHelper> FHelper;
-    std::unique_ptr<TCreateTableCommand> FCommand;
+    std::unique_ptr<TDestTableCreator> FDestCreator;
     TCreateTableDlg* FDialog;
 };
 

@@ -33,23 +33,25 @@ class TDialogAdapter : public TCreateTableDialog {
 }  // namespace
 
 TNewTableCreator::TNewTableCreator(QWidget* parent, TDBObjectFactory& factory,
-                                   const std::string& schema)
-    : FCreator(CreateTableCreatorFor(factory.GetDBKind())),
-      FHelper(std::make_unique<TTableCreateHelper>()),
-      FCommand(std::make_unique<TCreateTableCommand>(*FHelper, *FCreator, &factory.GetDictionary(),
-                                                     &factory.GetSqlExecutor())),
+                                   const std::string& schema, TSourceOptions* source)
+    : FDestCreator(std::make_unique<TDestTableCreator>(factory)),
       FDialog(new TCreateTableDlg(parent)) {
-    FCommand->SetSchema(schema.empty() ? factory.GetDictionary().GetDefaultSchema() : schema);
-    FCommand->SetDialog(std::make_unique<TDialogAdapter>(*FDialog));
+    FDestCreator->SetSourceOptions(source);
+    Command().SetSchema(schema.empty() ? factory.GetDictionary().GetDefaultSchema() : schema);
+    Command().SetDialog(std::make_unique<TDialogAdapter>(*FDialog));
 }
 
 TNewTableCreator::~TNewTableCreator() {
-    FCommand.reset();
+    FDestCreator.reset();
     delete FDialog;
 }
 
+TCreateTableCommand& TNewTableCreator::Command() {
+    return FDestCreator->Command();
+}
+
 bool TNewTableCreator::Execute() {
-    return FCommand->ShowForNewTable();
+    return FDestCreator->Execute();
 }
 
 bool RunNewTableDialog(QWidget* parent, TDBObjectFactory& factory, const std::string& schema) {

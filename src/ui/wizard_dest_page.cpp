@@ -193,7 +193,7 @@ void TSetTableDlg::CreateNewTable() {
     if (FDestination == nullptr) {
         return;
     }
-    TNewTableCreator creator(this, *FDestination, FCurrentSchema);
+    TNewTableCreator creator(this, *FDestination, FCurrentSchema, FSourceOptions);
     if (creator.Execute()) {
         const QString table = creator.Dialog().TableNameEdit()->text().trimmed();
         RefreshTables();

@@ -40,6 +40,9 @@ class TSetTableDlg : public QWizardPage {
     void SetDictionary(TDBDictionary* dictionary);
     // The destination database: its catalogue, and "Create New Table".
     void SetDestination(TDBObjectFactory* destination);
+    // The session's source (not owned), which "Create New Table" proposes
+    // the table from.
+    void SetSourceOptions(TSourceOptions* source) { FSourceOptions = source; }
     // "Create New Table": the create-table dialog for the current schema;
     // a created table is selected.
     void CreateNewTable();
@@ -81,6 +84,7 @@ class TSetTableDlg : public QWizardPage {
 
     TDBDictionary* FDictionary = nullptr;
     TDBObjectFactory* FDestination = nullptr;
+    TSourceOptions* FSourceOptions = nullptr;
     QPushButton* FNewTable;
     QComboBox* FSchema;
     QComboBox* FTable;

@@ -106,6 +106,7 @@ void TConvertWizard::initializePage(int id) {
                 if (destination != nullptr && destination->GetConnection().Connected()) {
                     FDestPage->SetDestination(destination);
                 }
+                FDestPage->SetSourceOptions(&RdfSource(*FSession));
             }
             RefreshDestination();
             break;

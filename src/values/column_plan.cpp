@@ -1,9 +1,11 @@
 #include "values/column_plan.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/log.h"
 #include "platform/strings.h"
+#include "values/column_type_map.h"
 #include "values/date_value.h"
 #include "values/table_struct.h"
 #include "values/value_text.h"
@@ -99,7 +101,67 @@ TStoredValue::TKind StoredKindOf(TValueKind kind) {
     }
 }
 
+TNumberShape NumberShapeOf(TFieldType type) {
+    if (IsIntegerFieldType(type)) {
+        return TNumberShape::Whole;
+    }
+    return IsExactNumberFieldType(type) ? TNumberShape::Exact : TNumberShape::Any;
+}
+
+bool IsDigitText(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
+
+std::string PlainDecimalText(std::string_view number) {
+    std::string_view text = TrimView(number);
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+')) {
+        text.remove_prefix(1);
+    }
+    const auto exponent_at = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, exponent_at);
+    const auto point = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view{} : mantissa.substr(point + 1);
+    std::int64_t exponent = 0;
+    if (exponent_at != std::string_view::npos) {
+        std::string_view power = text.substr(exponent_at + 1);
+        const bool down = power.starts_with('-');
+        if (down || power.starts_with('+')) {
+            power.remove_prefix(1);
+        }
+        if (!IsDigitText(power) || power.size() > 6) {
+            return std::string(number);
+        }
+        exponent = std::stoll(std::string(power)) * (down ? -1 : 1);
+    }
+    if ((whole.empty() && fraction.empty()) || (!whole.empty() && !IsDigitText(whole)) ||
+        (!fraction.empty() && !IsDigitText(fraction))) {
+        return std::string(number);
+    }
+    // Shift the point by the exponent over the mantissa's digits.
+    std::string digits = std::string(whole) + std::string(fraction);
+    std::int64_t point_at = static_cast<std::int64_t>(whole.size()) + exponent;
+    if (point_at < 0) {
+        digits.insert(0, static_cast<std::size_t>(-point_at), '0');
+        point_at = 0;
+    } else if (point_at > static_cast<std::int64_t>(digits.size())) {
+        digits.append(static_cast<std::size_t>(point_at) - digits.size(), '0');
+    }
+    std::string integer = digits.substr(0, static_cast<std::size_t>(point_at));
+    std::string decimals = digits.substr(static_cast<std::size_t>(point_at));
+    integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size()));
+    decimals.erase(std::min(decimals.find_last_not_of('0') + 1, decimals.size()));
+    if (integer.empty()) {
+        integer = "0";
+    }
+    std::string plain = decimals.empty() ? integer : integer + "." + decimals;
+    return negative && plain != "0" ? "-" + plain : plain;
+}
 
 std::string TextSqlType(std::int64_t max_length) {
     if (max_length > kMaxShortText) {
@@ -134,6 +196,37 @@ std::string SqlTypeOfFacts(const TColumnFacts& facts, TFieldType sampled) {
     return text ? TextSqlType(facts.MaxLength) : std::string();
 }
 
+void MergeColumnFacts(TColumnFacts& into, const TColumnFacts& more) {
+    // A source read in chunks was never counted: its values may be anything.
+    if (more.MaxLength == std::numeric_limits<std::int64_t>::max()) {
+        into.Datatype.clear();
+    } else if (more.Values > 0 || more.Joined) {
+        const bool first = into.Values == 0 && !into.Joined;
+        if (first) {
+            into.Datatype = more.Datatype;
+            into.MinInteger = more.MinInteger;
+            into.MaxInteger = more.MaxInteger;
+        } else {
+            if (into.Datatype != more.Datatype) {
+                into.Datatype.clear();
+            }
+            into.MinInteger = std::min(into.MinInteger, more.MinInteger);
+            into.MaxInteger = std::max(into.MaxInteger, more.MaxInteger);
+        }
+    }
+    into.Joined = into.Joined || more.Joined;
+    into.Values += more.Values;
+    into.MaxLength = std::max(into.MaxLength, more.MaxLength);
+    into.WholeDigits = std::max(into.WholeDigits, more.WholeDigits);
+    into.Scale = std::max(into.Scale, more.Scale);
+}
+
+std::string NewColumnType(const TColumnFacts* facts, TFieldType sampled,
+                          const TColumnTypeMap& type_map) {
+    const std::string planned = facts == nullptr ? std::string() : SqlTypeOfFacts(*facts, sampled);
+    return planned.empty() ? type_map.GetColumnType(sampled) : planned;
+}
+
 void TColumnPlan::Build(TTableStruct& table, const std::vector<TValueKind>& kinds) {
     FTable = &table;
     FEntries.clear();
@@ -142,6 +235,7 @@ void TColumnPlan::Build(TTableStruct& table, const std::vector<TValueKind>& kind
         entry.Name = table.FFieldNames[column];
         entry.Kind = column < kinds.size() ? kinds[column] : TValueKind::Text;
         entry.HasNullIf = table.FNullIfValues.Contains(entry.Name);
+        entry.Shape = NumberShapeOf(table.GetFieldType(entry.Name));
         const auto facts = table.FColumnFacts.find(entry.Name);
         if (facts != table.FColumnFacts.end() && !facts->second.Joined &&
             FitsKind(XsdFamilyOf(facts->second.Datatype), entry.Kind) &&
@@ -197,9 +291,36 @@ TStoredValue TColumnPlan::ConvertDate(const TColumnPlanEntry& entry, std::string
     return Stored(TStoredValue::TKind::Date, ConvertDate(entry.Name, trimmed));
 }
 
+// A float parameter and a float literal read an exponent alike, but the
+// server converts no text with an exponent to int or decimal, while a script
+// would cut 1.5 to 1 in an int column without a word.
+std::string TColumnPlan::FitNumber(const TColumnPlanEntry& entry, std::string number,
+                                   std::string_view source) {
+    if (entry.Shape == TNumberShape::Any) {
+        return number;
+    }
+    if (number.find_first_of("eE") != std::string::npos) {
+        number = PlainDecimalText(number);
+    }
+    if (entry.Shape == TNumberShape::Whole && number.find('.') != std::string::npos) {
+        throw TValueConvertError("'" + std::string(source) +
+                                 "' is not a whole number, which the integer column " + entry.Name +
+                                 " needs");
+    }
+    return number;
+}
+
 // One way for every writer: null words and NULLIF first, then the
 // datatype's lexical form or the sample's notation and layout.
 TStoredValue TColumnPlan::Convert(int column, std::string_view text) {
+    TStoredValue stored = ConvertText(column, text);
+    if (stored.Kind == TStoredValue::TKind::Number) {
+        stored.Text = FitNumber(FEntries.at(column), std::move(stored.Text), text);
+    }
+    return stored;
+}
+
+TStoredValue TColumnPlan::ConvertText(int column, std::string_view text) {
     const TColumnPlanEntry& entry = FEntries.at(column);
     if (IsNullText(text) || (entry.HasNullIf && IsNullIfValue(entry.Name, text))) {
         return {};

@@ -31,6 +31,16 @@ struct TColumnFacts {
 // "nvarchar" as wide as its longest value. Empty when the facts leave the
 // type to the sample: an untyped column whose values are not all text.
 std::string SqlTypeOfFacts(const TColumnFacts& facts, TFieldType sampled);
+// Adds what another source (the next file of a folder run) knows of the
+// same column: a datatype both share stays, different ones leave none.
+void MergeColumnFacts(TColumnFacts& into, const TColumnFacts& more);
+
+class TColumnTypeMap;
+// The type a new SQL Server table gives a source column, whoever creates the
+// table: the facts decide when they can (nullptr: none known), the sampled
+// field type through the type map otherwise.
+std::string NewColumnType(const TColumnFacts* facts, TFieldType sampled,
+                          const TColumnTypeMap& type_map);
 // "nvarchar(n)" for the longest value, "nvarchar(max)" beyond 4000.
 std::string TextSqlType(std::int64_t max_length);
 
@@ -47,10 +57,21 @@ struct TStoredValue {
     bool IsNull() const { return Kind == TKind::Null; }
 };
 
+// What a number column's declared type holds: any number the server reads
+// ("float"), exact decimals without exponent ("decimal"), or whole numbers
+// ("int").
+enum class TNumberShape { Any, Exact, Whole };
+
+// The plain decimal text of a number written with or without an exponent
+// ("1e+05" -> "100000", "-2.5E-3" -> "-0.0025"); the text itself when it is
+// no such number.
+std::string PlainDecimalText(std::string_view number);
+
 // One written column's plan.
 struct TColumnPlanEntry {
     std::string Name;
     TValueKind Kind = TValueKind::Text;
+    TNumberShape Shape = TNumberShape::Any;
     // The XSD datatype whose lexical forms the column reads strictly; empty
     // when the sample's notations and layouts apply.
     std::string Datatype;
@@ -79,7 +100,12 @@ class TColumnPlan {
     std::string ParseNumber(int column, std::string_view value, std::string_view target);
 
   private:
+    TStoredValue ConvertText(int column, std::string_view text);
     TStoredValue ConvertNumber(int column, std::string value);
+    // The number as the column's declared type reads it alike in a script
+    // and as a parameter; a fraction for a whole-number column raises.
+    static std::string FitNumber(const TColumnPlanEntry& entry, std::string number,
+                                 std::string_view source);
     TStoredValue ConvertDate(const TColumnPlanEntry& entry, std::string_view value) const;
 
     TTableStruct* FTable = nullptr;

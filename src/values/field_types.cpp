@@ -57,6 +57,28 @@ bool IsNumberFieldType(TFieldType type) {
     }
 }
 
+bool IsIntegerFieldType(TFieldType type) {
+    using enum TFieldType;
+    switch (type) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+        case ftLargeint:
+        case ftShortint:
+        case ftByte:
+        case ftLongWord:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsExactNumberFieldType(TFieldType type) {
+    using enum TFieldType;
+    return type == ftCurrency || type == ftBCD || type == ftFMTBcd;
+}
+
 bool IsBinaryLobFieldType(TFieldType type) {
     using enum TFieldType;
     return type == ftVarBytes || type == ftBlob || type == ftGraphic || type == ftOraBlob;

@@ -68,6 +68,10 @@ TFieldType FieldTypeByName(std::string_view name);
 
 bool IsDateFieldType(TFieldType type);
 bool IsNumberFieldType(TFieldType type);
+// Whole numbers only: int, bigint, smallint, tinyint and their kin.
+bool IsIntegerFieldType(TFieldType type);
+// decimal, numeric and money: exact, but no exponent notation.
+bool IsExactNumberFieldType(TFieldType type);
 bool IsBinaryLobFieldType(TFieldType type);
 bool IsTextLobFieldType(TFieldType type);
 bool IsLobFieldType(TFieldType type);

@@ -88,9 +88,13 @@ void TTableStruct::TakeColumnFacts(const TTableStruct& source) {
 }
 
 bool TTableStruct::HasTypedFacts(std::string_view name) const {
+    const TColumnFacts* facts = FindColumnFacts(name);
+    return facts != nullptr && !facts->Joined && XsdFamilyOf(facts->Datatype) != TXsdFamily::None;
+}
+
+const TColumnFacts* TTableStruct::FindColumnFacts(std::string_view name) const {
     const auto facts = FColumnFacts.find(std::string(name));
-    return facts != FColumnFacts.end() && !facts->second.Joined &&
-           XsdFamilyOf(facts->second.Datatype) != TXsdFamily::None;
+    return facts == FColumnFacts.end() ? nullptr : &facts->second;
 }
 
 void TTableStruct::SetDBType(std::string_view kind) {

@@ -58,6 +58,8 @@ class TTableStruct {
     // Whether the whole source gave the column an XSD datatype, which then
     // decides its type and conversion instead of the sample.
     bool HasTypedFacts(std::string_view name) const;
+    // The column's facts; nullptr when the source knows none.
+    const TColumnFacts* FindColumnFacts(std::string_view name) const;
     // The source's facts for the written columns: source column i feeds
     // written column i, as the record loop hands values on.
     void TakeColumnFacts(const TTableStruct& source);

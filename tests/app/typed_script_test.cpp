@@ -7,8 +7,12 @@
 #include "convert/convert_session.h"
 #include "convert/outputers.h"
 #include "convert/session_executor.h"
+#include "mssql/db_object_factory.h"
 #include "mssql/db_query.h"
+#include "mssql/process_factories.h"
 #include "mssql/sql_executor.h"
+#include "mssql/table_creator_exec.h"
+#include "mssql/table_info.h"
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "support/test_support.h"
@@ -28,18 +32,36 @@ struct TScriptRun {
 
 class TypedScript : public testing::DatabaseTest {
   protected:
+    void TearDown() override {
+        SetDestDBObjectFactory(nullptr);
+        testing::DatabaseTest::TearDown();
+    }
+
     // Converts an RDF file through a session into a script (offline).
     TScriptRun Convert(const std::string& source, const std::string& mode,
                        const std::string& table) {
+        return ConvertSession("ConvertType=RdfToTable\nSourceType=Rdf\nSourceFile=" + source, mode,
+                              table);
+    }
+
+    // The same for a folder: every file into one table.
+    TScriptRun ConvertFolder(const std::string& folder, const std::string& mode,
+                             const std::string& table) {
+        return ConvertSession(
+            "ConvertType=RdfSetToTable\nSourceType=RdfSet\nFilter=*.nt\n"
+            "DataFolder=" +
+                folder,
+            mode, table);
+    }
+
+    TScriptRun ConvertSession(const std::string& source_lines, const std::string& mode,
+                              const std::string& table) {
         const std::string script = FDir.File(table + ".sql");
-        const std::string session =
-            FDir.Write(table + ".rif",
-                       "[Load]\nConvertType=RdfToTable\nSourceType=Rdf\nDestType=Table\n"
-                       "SourceFile=" +
-                           source + "\nRdfDataMode=" + mode +
-                           "\nRdfClassType=http://example.org/xsd/Sample\nDestTable=" + table +
-                           "\nLoadType=0\nSaveTo=SQL File\nSaveToSqlFile=" + script +
-                           "\nSqlToSqlEncoding=UTF-8\nErrorsToAllow=100\n");
+        const std::string session = FDir.Write(
+            table + ".rif", "[Load]\nDestType=Table\n" + source_lines + "\nRdfDataMode=" + mode +
+                                "\nRdfClassType=http://example.org/xsd/Sample\nDestTable=" + table +
+                                "\nLoadType=0\nSaveTo=SQL File\nSaveToSqlFile=" + script +
+                                "\nSqlToSqlEncoding=UTF-8\nErrorsToAllow=100\n");
         RegisterProgramClasses();
         TRdfToDBSessionObjectFactory factory;
         auto loaded = factory.CreateSessionFromFile(session);
@@ -117,6 +139,108 @@ TEST_P(TypedScript, EveryXsdDatatypeLoadsWhole) {
         EXPECT_NO_THROW(Load(table, run.Script));
         EXPECT_EQ(Count(table), std::to_string(run.Rows));
     }
+}
+
+// Later files of a folder run may hold longer texts, larger numbers or
+// another datatype than the first: the script widens the columns it created
+// before their rows, and loads whole.
+TEST_P(TypedScript, AFolderRunsTableFitsEveryFile) {
+    const auto file = [](int first, const std::string& note, const std::string& count) {
+        std::string text;
+        for (int row = first; row < first + 3; ++row) {
+            const std::string subject = "<http://example.org/xsd/s" + std::to_string(row) + "> ";
+            text += subject +
+                    "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type> "
+                    "<http://example.org/xsd/Sample> .\n" +
+                    subject + "<http://example.org/xsd/note> \"" + note + "\" .\n" + subject +
+                    "<http://example.org/xsd/count> " + count + " .\n";
+        }
+        return text;
+    };
+    const std::string integer = "^^<http://www.w3.org/2001/XMLSchema#integer>";
+    FDir.Write("data/a.nt", file(1, "short", "\"12\"" + integer));
+    FDir.Write("data/b.nt", file(4, std::string(300, 'x'), "\"12345678901\"" + integer));
+    FDir.Write("data/c.nt", file(7, "mid", "\"twelve\""));
+    for (const char* mode : {"S-P-O", "Relational"}) {
+        SCOPED_TRACE(mode);
+        const std::string table = std::string("folder_") + (mode[0] == 'S' ? "spo" : "rel");
+        const TScriptRun run = ConvertFolder(FDir.File("data"), mode, table);
+        EXPECT_EQ(run.ErrorRows, 0);
+        EXPECT_NE(run.Script.find("alter table"), std::string::npos);
+        EXPECT_NO_THROW(Load(table, run.Script)) << run.Script;
+        EXPECT_EQ(Count(table), std::to_string(run.Rows));
+    }
+}
+
+// The create-table dialog's OK on the proposal as it stands.
+class TAcceptProposal : public TCreateTableDialog {
+  public:
+    explicit TAcceptProposal(std::string table) : FTableName(std::move(table)) {}
+    bool ShowModal(TCreateTableCommand& command) override {
+        Proposed = command.Columns();
+        TTableInfo info;
+        info.FSchema = command.Schema();
+        info.FTableName = FTableName;
+        for (const auto& [name, type] : command.Columns()) {
+            info.FColumnNames.push_back(name);
+            info.FColumnTypes.Set(name, type);
+        }
+        return command.CreateTable(info);
+    }
+    std::string GetTableName() const override { return FTableName; }
+
+    TNameValueList Proposed;
+
+  private:
+    std::string FTableName;
+};
+
+// "Create New Table" types the table from the whole file as the script does,
+// so the database run that follows stores every row: a long value after
+// many short ones, and typed literals in their own types.
+TEST_P(TypedScript, ANewTableFitsEveryValueOfTheFile) {
+    const std::string table = "live_rel";
+    DropTableIfExists(table);
+    std::string statements = Statements(30, std::string(299, 'x') + "\\u00E9");
+    statements +=
+        "<http://example.org/xsd/s1> <http://example.org/xsd/flag> "
+        "\"true\"^^<http://www.w3.org/2001/XMLSchema#boolean> .\n"
+        "<http://example.org/xsd/s2> <http://example.org/xsd/count> "
+        "\"12345678901\"^^<http://www.w3.org/2001/XMLSchema#long> .\n";
+    const std::string session_file =
+        FDir.Write(table + ".rif",
+                   "[Load]\nConvertType=RdfToTable\nSourceType=Rdf\nDestType=Table\n"
+                   "SourceFile=" +
+                       FDir.Write("long.nt", statements) +
+                       "\nRdfDataMode=Relational\n"
+                       "RdfClassType=http://example.org/xsd/Sample\nDestSchema=dbo\n"
+                       "DestTable=" +
+                       table + "\nLoadType=0\nErrorsToAllow=100\n");
+    TDBObjectFactory destination;
+    destination.GetConnection().Settings() = FServer->Settings();
+    destination.GetConnection().Connect();
+    RegisterProgramClasses();
+    TRdfToDBSessionObjectFactory factory;
+    auto session = factory.CreateSessionFromFile(session_file);
+    SetDestDBObjectFactory(&destination);
+
+    TDestTableCreator creator(destination);
+    creator.SetSourceOptions(&session->GetSourceOptions());
+    auto dialog = std::make_unique<TAcceptProposal>(table);
+    const TAcceptProposal& shown = *dialog;
+    creator.Command().SetDialog(std::move(dialog));
+    ASSERT_TRUE(creator.Execute());
+    EXPECT_EQ(shown.Proposed.Value("note"), "nvarchar(300)");
+    EXPECT_EQ(shown.Proposed.Value("flag"), "bit");
+    EXPECT_EQ(shown.Proposed.Value("count"), "bigint");
+
+    TLogConvertOutputer outputer;
+    TConvertSessionExecutor executor;
+    executor.SetSession(session.get());
+    executor.SetOutputer(&outputer);
+    EXPECT_TRUE(executor.Execute());
+    EXPECT_EQ(executor.Converter().Status().ErrorRows, 0);
+    EXPECT_EQ(Count(table), "31");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TypedScript, TRIVANTA_DATABASE_BACKENDS);

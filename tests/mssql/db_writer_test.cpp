@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "mssql/db_connection.h"
+#include "mssql/sql_creator.h"
 #include "mssql/write_executors.h"
-#include "values/sql_creator.h"
 #include "writer_rig.h"
 
 namespace trivanta {

@@ -97,6 +97,19 @@ TEST_P(DictionaryTest, NameWithQuote) {
     EXPECT_TRUE(FDictionary.GetFieldDBTypes("dbo", "x' or '1'='1").Empty());
 }
 
+// Names holding brackets and blanks reach their own table, never another.
+TEST_P(DictionaryTest, NamesWithBrackets) {
+    for (const std::string table : {"dict a[b", "dict]c", "[dict d"}) {
+        DropTableIfExists(FDictionary.GetQualifiedName("dbo", table));
+        FConnection.ExecSql("create table " + FDictionary.GetQualifiedName("dbo", table) +
+                            " ([x y] int)");
+        EXPECT_EQ(FDictionary.GetFieldNames("dbo", table), TNames{"x y"}) << table;
+        EXPECT_TRUE(Contains(FDictionary.GetTables("dbo"), table)) << table;
+        FConnection.ExecSql(FDictionary.GetDropTableSql("dbo", table));
+        EXPECT_FALSE(Contains(FDictionary.GetTables("dbo"), table)) << table;
+    }
+}
+
 // The destination table description fills itself through the dictionary.
 TEST_P(DictionaryTest, FillsTheDestinationTableStruct) {
     DropTableIfExists("dict_struct");

@@ -5,9 +5,9 @@
 
 #include "mssql/db_object_factory.h"
 #include "mssql/mssql_dictionary.h"
+#include "mssql/sql_creator.h"
 #include "mssql/sql_executor.h"
 #include "mssql/sql_markers.h"
-#include "values/sql_creator.h"
 
 namespace trivanta {
 namespace {
@@ -123,15 +123,43 @@ TEST(MsSqlDictionaryText, QuotesNames) {
     EXPECT_EQ(QuotedSqlText("O'Brien"), "'O''Brien'");
     EXPECT_EQ(QuotedSqlText("x' or '1'='1"), "'x'' or ''1''=''1'");
     TMsSqlDBDictionary dictionary;
-    EXPECT_EQ(dictionary.GetQualifiedName("dbo", "Sales"), "[dbo].[Sales]");
-    EXPECT_EQ(dictionary.GetQualifiedName(" ", " Sales "), "[Sales]");
-    EXPECT_EQ(dictionary.GetQualifiedName("dbo", "[My Table]"), "[dbo].[My Table]");
-    EXPECT_EQ(dictionary.GetQualifiedName("dbo", "a]b"), "[dbo].[a]]b]");
     EXPECT_EQ(dictionary.GetSelectSql("dbo", "Sales"), "select * from [dbo].[Sales]");
     EXPECT_EQ(dictionary.GetCountSql("dbo", "Sales"), "select count(1) from [dbo].[Sales]");
     EXPECT_EQ(dictionary.GetDropTableSql("dbo", "Sales"), "drop table [dbo].[Sales]");
     EXPECT_EQ(dictionary.GetDefaultSchema(), "dbo");
 }
+
+struct TDictionaryNameCase {
+    const char* name;
+    std::string schema;
+    std::string table;
+    std::string expected;
+};
+
+class DictionaryQualifiedName : public ::testing::TestWithParam<TDictionaryNameCase> {};
+
+// The dictionary names a table exactly as the writers do.
+TEST_P(DictionaryQualifiedName, BracketsLikeTheWriters) {
+    const std::string quoted =
+        TMsSqlDBDictionary().GetQualifiedName(GetParam().schema, GetParam().table);
+    EXPECT_EQ(quoted, GetParam().expected);
+    EXPECT_EQ(quoted, TMsSqlDBHelper().GetQualifiedName(GetParam().schema, GetParam().table));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DictionaryQualifiedName,
+    ::testing::Values(
+        TDictionaryNameCase{"Plain", "dbo", "Sales", "[dbo].[Sales]"},
+        TDictionaryNameCase{"BlankSchemaTrimmed", " ", " Sales ", "[Sales]"},
+        TDictionaryNameCase{"Blank", "dbo", "Sales Data", "[dbo].[Sales Data]"},
+        TDictionaryNameCase{"AlreadyBracketed", "dbo", "[My Table]", "[dbo].[My Table]"},
+        TDictionaryNameCase{"CloseBracketDoubled", "dbo", "a]b", "[dbo].[a]]b]"},
+        TDictionaryNameCase{"OpenBracketInside", "dbo", "a[b", "[dbo].[a[b]"},
+        TDictionaryNameCase{"OpenBracketFirst", "dbo", "[ab", "[dbo].[[ab]"},
+        TDictionaryNameCase{"BothBrackets", "my[s]", "x[1]] y", "[my[s]]].[x[1]]]] y]"},
+        TDictionaryNameCase{"InjectionStaysOneName", "dbo", "t];drop table u;--",
+                            "[dbo].[t]];drop table u;--]"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DBObjectFactory, FindsKindsAndClassesByName) {
     EXPECT_EQ(DBKindOfName("SQL Server"), "MsSql");

@@ -136,6 +136,9 @@ const TTypedColumn kTypedColumns[] = {
     {"amount", "decimal(10,3)", "decimal"},
     {"ratio", "float", "double"},
     {"t", "time", "time"},
+    {"wd", "int", "double"},
+    {"xd", "decimal(12,4)", "double"},
+    {"wx", "bigint", "decimal"},
 };
 
 const TValueCase kTypedCases[] = {
@@ -153,6 +156,14 @@ const TValueCase kTypedCases[] = {
     {"TypedDouble", "ratio", "1.5E3", "1500"},
     {"TypedDoubleInfinityFails", "ratio", "INF", "FAILS"},
     {"TypedTime", "t", "10:20:30.5", "10:20:30.5000000"},
+    // A declared int or decimal column reads a double's exponent nowhere,
+    // so the plan writes the number out; a fraction cannot become an int.
+    {"DoubleIntoIntegerIsWhole", "wd", "1e5", "100000"},
+    {"DoubleIntoIntegerNegative", "wd", "-2.0E0", "-2"},
+    {"DoubleFractionIntoIntegerFails", "wd", "1.5e0", "FAILS"},
+    {"DoubleIntoDecimalIsPlain", "xd", "2.5E-3", "0.0025"},
+    {"DecimalWholeIntoInteger", "wx", "30.00", "30"},
+    {"DecimalFractionIntoIntegerFails", "wx", "3.25", "FAILS"},
 };
 
 // The script writer and the database writer store every value alike: the

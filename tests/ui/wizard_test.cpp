@@ -184,15 +184,24 @@ TEST_F(WizardTest, NewTableFromThePageIsSelectedWithItsKeys) {
     wizard.next();
     TSetTableDlg& dest = *wizard.DestPage();
     DropTableIfExists("triples");
-    QTimer::singleShot(0, [] {
+    std::vector<TColumnRow> proposed;
+    QTimer::singleShot(0, [&proposed] {
         auto* dialog = qobject_cast<TCreateTableDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
+        proposed = dialog->ColumnRows();
         dialog->TableNameEdit()->setText("triples");
         dialog->SetColumnRows({{"id", "int", "", true, true, true},
                                {"subject", "nvarchar(400)", "", false, false, false}});
         dialog->Ok();
     });
     dest.findChild<QPushButton*>("btnNewTable")->click();
+    // The source's columns are proposed, as wide as the file's values.
+    std::vector<std::string> columns;
+    for (const TColumnRow& row : proposed) {
+        columns.push_back(row.Name + " " + row.Type);
+    }
+    EXPECT_EQ(columns, (std::vector<std::string>{"subject nvarchar(17)", "predicate nvarchar(4)",
+                                                 "object nvarchar(6)"}));
     EXPECT_EQ(dest.TableList()->currentText(), "triples");
     dest.LoadTypeList()->setCurrentText("Update");
     EXPECT_EQ(dest.UpdateKeyList()->itemText(0), "id");

@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "values/sql_creator.h"
 #include "values/table_struct.h"
+#include "values/value_renderer.h"
 #include "values/xsd_values.h"
 
 namespace trivanta {
@@ -94,7 +94,7 @@ class ColumnPlan : public ::testing::Test {
     }
 
     TDBTableStruct FTable;
-    TSqlCreator FCreator;
+    TValueRenderer FCreator;
 };
 
 TEST_F(ColumnPlan, ReadsTypedColumnsStrictly) {
@@ -119,6 +119,99 @@ TEST_F(ColumnPlan, AMappedFormatWinsOverTheDatatype) {
     EXPECT_EQ(FCreator.Plan().Entry(0).Datatype, std::string(kXsdNamespace) + "integer");
     EXPECT_EQ(FCreator.GetParamLiteral(1, "05/03/2021").Text, "'20210305'");
 }
+
+// A folder run's later files widen what the first one knew.
+TEST(MergeColumnFacts, KeepsWhatEveryFileNeeds) {
+    TColumnFacts run;
+    MergeColumnFacts(run, Facts("integer", 2, 2, 0, 5, 12));
+    MergeColumnFacts(run, Facts("integer", 11, 11, 0, -3, 12345678901LL));
+    EXPECT_EQ(SqlTypeOfFacts(run, ftInteger), "bigint");
+    EXPECT_EQ(run.MinInteger, -3);
+    TColumnFacts empty;
+    MergeColumnFacts(run, empty);
+    EXPECT_EQ(SqlTypeOfFacts(run, ftInteger), "bigint");
+    MergeColumnFacts(run, Facts("", 300));
+    EXPECT_EQ(SqlTypeOfFacts(run, ftString), "nvarchar(300)");
+
+    TColumnFacts typed;
+    MergeColumnFacts(typed, Facts("date", 10));
+    TColumnFacts unknown;
+    unknown.MaxLength = std::numeric_limits<std::int64_t>::max();
+    MergeColumnFacts(typed, unknown);
+    EXPECT_EQ(SqlTypeOfFacts(typed, ftString), "nvarchar(max)");
+}
+
+struct TPlainCase {
+    const char* name;
+    const char* number;
+    const char* plain;
+};
+
+class PlainDecimal : public ::testing::TestWithParam<TPlainCase> {};
+
+TEST_P(PlainDecimal, WritesTheExponentOut) {
+    EXPECT_EQ(PlainDecimalText(GetParam().number), GetParam().plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlainDecimal,
+                         ::testing::Values(TPlainCase{"PositiveExponent", "1e+05", "100000"},
+                                           TPlainCase{"UpperCase", "1.25E2", "125"},
+                                           TPlainCase{"NegativeExponent", "-2.5e-3", "-0.0025"},
+                                           TPlainCase{"PointMovesInside", "12.345e1", "123.45"},
+                                           TPlainCase{"NegativeZero", "-0.0e0", "0"},
+                                           TPlainCase{"NoExponent", "0012.50", "12.5"},
+                                           TPlainCase{"NotANumber", "1e5x", "1e5x"},
+                                           TPlainCase{"HugeExponentLeftAlone", "1e9999999",
+                                                      "1e9999999"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TFitCase {
+    const char* name;
+    TFieldType declared;
+    const char* datatype;
+    const char* value;
+    const char* literal;  // "" when the row is refused
+};
+
+class DeclaredNumbers : public ::testing::TestWithParam<TFitCase> {};
+
+// A number reaches an int or decimal column without an exponent, and never
+// loses its fraction to an int column.
+TEST_P(DeclaredNumbers, FitTheDeclaredType) {
+    TDBTableStruct table;
+    table.SetDBType("MsSql");
+    table.FTableName = "t";
+    table.FFieldNames = {"n"};
+    table.SetFieldType("n", GetParam().declared);
+    table.FColumnFacts["n"] = Facts(GetParam().datatype, 5);
+    TValueRenderer creator;
+    creator.SetTable(&table);
+    creator.Prepare();
+    if (*GetParam().literal == 0) {
+        try {
+            creator.GetParamLiteral(0, GetParam().value);
+            FAIL() << "no error";
+        } catch (const TValueConvertError& error) {
+            EXPECT_EQ(std::string(error.what()), "'" + std::string(GetParam().value) +
+                                                     "' is not a whole number, which the "
+                                                     "integer column n needs");
+        }
+        return;
+    }
+    EXPECT_EQ(creator.GetParamLiteral(0, GetParam().value).Text, GetParam().literal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeclaredNumbers,
+    ::testing::Values(TFitCase{"DoubleIntoInt", ftInteger, "double", "1e5", "100000"},
+                      TFitCase{"DoubleIntoBigint", ftLargeint, "float", "-3.0E2", "-300"},
+                      TFitCase{"DoubleFractionIntoIntRefused", ftInteger, "double", "1.5", ""},
+                      TFitCase{"DoubleIntoDecimal", ftBCD, "double", "2.5E-3", "0.0025"},
+                      TFitCase{"DoubleIntoFloatKeepsItsForm", ftFloat, "double", "1e5", "1e+05"},
+                      TFitCase{"DecimalWholeIntoInt", ftInteger, "decimal", "7.00", "7"},
+                      TFitCase{"DecimalFractionIntoIntRefused", ftSmallint, "decimal", "7.5", ""},
+                      TFitCase{"SampledFractionIntoIntRefused", ftInteger, "", "7.5", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace trivanta

@@ -307,6 +307,12 @@ void UnregisterIndex(sqlite3* db, const TTableMeta& table, int index_id) {
     QueryRows(db, "DELETE FROM __standin_indexes WHERE object_id = ? AND index_id = ?", key);
 }
 
+void UpdateColumn(sqlite3* db, const TTableMeta& table, int column) {
+    QueryRows(db, "DELETE FROM __standin_columns WHERE object_id = ? AND column_id = ?",
+              {Int(table.ObjectId), Int(column + 1)});
+    InsertColumn(db, table.ObjectId, column + 1, table.Columns[static_cast<std::size_t>(column)]);
+}
+
 void UnregisterTable(sqlite3* db, const TTableMeta& table) {
     const std::vector<TSqlValue> id = {Int(table.ObjectId)};
     QueryRows(db, "DELETE FROM __standin_fk_columns WHERE parent_object_id = ?", id);

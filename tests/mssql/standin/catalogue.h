@@ -71,6 +71,8 @@ void RegisterTable(sqlite3* db, TTableMeta& table);
 void RegisterIndex(sqlite3* db, const TTableMeta& table, const TIndexMeta& index);
 void UnregisterIndex(sqlite3* db, const TTableMeta& table, int index_id);
 void UnregisterTable(sqlite3* db, const TTableMeta& table);
+// Writes column `column` (from 0) of the table to the catalogue again.
+void UpdateColumn(sqlite3* db, const TTableMeta& table, int column);
 // Tables whose foreign keys point at this one.
 std::vector<std::string> ReferencingTables(sqlite3* db, const TTableMeta& table);
 

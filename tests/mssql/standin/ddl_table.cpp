@@ -321,4 +321,56 @@ void CreateTable(TStatementContext& context, std::size_t pos, std::size_t end) {
     });
 }
 
+// ALTER TABLE name ALTER COLUMN column type [NULL | NOT NULL]. SQLite cannot
+// change a column's affinity, so the rows move into a table of the new shape
+// and keep their values.
+void AlterTable(TStatementContext& context, std::size_t begin, std::size_t end) {
+    const TTokens& tokens = context.Tokens;
+    TSession& session = context.Session;
+    std::size_t pos = begin + 1;
+    Expect(tokens, pos, "table");
+    const TObjectName name = ReadObjectName(tokens, pos);
+    Expect(tokens, pos, "alter");
+    Expect(tokens, pos, "column");
+    const std::string column_name = tokens[pos++].Text;
+    std::size_t type_end = pos + 1;
+    if (type_end < end && tokens[type_end].Is("("))
+        type_end = MatchingParen(tokens, type_end) + 1;
+    const TSqlType type = ParseSqlType(TokenText(tokens, pos, type_end));
+    pos = type_end;
+    bool nullable = true;
+    if (pos < end && tokens[pos].Is("not") && tokens[pos + 1].Is("null")) {
+        nullable = false, pos += 2;
+    } else if (pos < end && tokens[pos].Is("null")) {
+        ++pos;
+    }
+    if (pos != end)
+        throw SyntaxError(tokens[pos].Text);
+    session.Atomically([&] {
+        TTableMeta table = session.RequireTable(name);
+        const int column = table.FindColumn(column_name);
+        if (column < 0) {
+            throw TSqlError(4924,
+                            "ALTER TABLE ALTER COLUMN failed because column '" + column_name +
+                                "' does not exist in table '" + table.Name + "'.",
+                            16, 1);
+        }
+        table.Columns[static_cast<std::size_t>(column)].Type = type;
+        table.Columns[static_cast<std::size_t>(column)].Nullable = nullable;
+        sqlite3* db = session.Db();
+        const std::string storage = QuoteIdentifier(table.Storage());
+        Exec(db, "ALTER TABLE " + storage + " RENAME TO " +
+                     QuoteIdentifier(table.Storage() + ".__altered"));
+        Exec(db, SqliteTableDefinition(table, session));
+        Exec(db, "INSERT INTO " + storage + " SELECT * FROM " +
+                     QuoteIdentifier(table.Storage() + ".__altered"));
+        Exec(db, "DROP TABLE " + QuoteIdentifier(table.Storage() + ".__altered"));
+        for (const TIndexMeta& index : table.Indexes)
+            CreateSqliteIndex(db, table, index);
+        UpdateColumn(db, table, column);
+        session.ForgetTables();
+    });
+    context.Reply.StatementDone();
+}
+
 }  // namespace trivanta::standin

@@ -39,6 +39,8 @@ std::size_t SimpleStatementEnd(const TTokens& tokens, std::size_t pos, std::size
     // INSERT ... SELECT and CREATE VIEW ... AS SELECT own their first SELECT.
     bool select_allowed = first.Is("insert") || (first.Is("create") && tokens[pos + 1].Is("view"));
     bool set_allowed = first.Is("update");
+    // ALTER TABLE t ALTER COLUMN c ...: the second ALTER is part of the first.
+    bool alter_allowed = first.Is("alter") && tokens[pos + 1].Is("table");
     for (std::size_t at = pos + 1; at < end; ++at) {
         const TToken& token = tokens[at];
         if (token.Is("("))
@@ -71,6 +73,10 @@ std::size_t SimpleStatementEnd(const TTokens& tokens, std::size_t pos, std::size
         }
         if (token.Is("set") && set_allowed) {
             set_allowed = false;
+            continue;
+        }
+        if (token.Is("alter") && alter_allowed) {
+            alter_allowed = false;
             continue;
         }
         const bool drop_if_exists =
@@ -241,6 +247,8 @@ class TRunner {
             RunCreate(FContext, begin, end);
         } else if (first.Is("drop")) {
             RunDrop(FContext, begin, end);
+        } else if (first.Is("alter") && FTokens[begin + 1].Is("table")) {
+            AlterTable(FContext, begin, end);
         } else if (first.Is("if")) {
             return RunIf(begin, end);
         } else if (IsBlockBegin(FTokens, begin)) {

@@ -47,6 +47,8 @@ void RunDelete(TStatementContext& context, std::size_t begin, std::size_t end);
 void RunTruncate(TStatementContext& context, std::size_t begin, std::size_t end);
 void RunCreate(TStatementContext& context, std::size_t begin, std::size_t end);
 void RunDrop(TStatementContext& context, std::size_t begin, std::size_t end);
+// ALTER TABLE ... ALTER COLUMN: a column takes a new type, its rows kept.
+void AlterTable(TStatementContext& context, std::size_t begin, std::size_t end);
 
 // "db.dbo.t" and "dbo.t", as SQL Server's messages name a table.
 std::string FullTableName(const TSession& session, const TTableMeta& table);

@@ -1,4 +1,4 @@
-#include "values/sql_creator.h"
+#include "mssql/sql_creator.h"
 
 #include <gtest/gtest.h>
 
@@ -137,8 +137,10 @@ TEST_F(SqlCreatorTest, UpsertTestsTheKeyTwiceAndAssignsIt) {
               "\r\nelse\r\n"
               "\tupdate [dbo].[t] set [ID]=convert(int,:p_ID_0),[A]=convert(int,:p_A_0) where "
               "[ID]=convert(int,:p_ID_0)");
-    std::string rendered = FCreator.SetParamValueInSql(sql, 0, "5");
-    rendered = FCreator.SetParamValueInSql(rendered, 1, "6");
+    const TParamLiteral id = FCreator.Values().GetParamLiteral(0, "5");
+    const TParamLiteral a = FCreator.Values().GetParamLiteral(1, "6");
+    std::string rendered;
+    FCreator.GetSqlTemplate().Render({&id, &a}, rendered);
     EXPECT_EQ(rendered.find(":p_"), std::string::npos);
     EXPECT_EQ(rendered,
               "if not exists (select 1 from [dbo].[t] where [ID]=convert(int,5))\r\n"
@@ -207,8 +209,12 @@ class Literals : public SqlCreatorTest, public ::testing::WithParamInterface<TLi
 
 TEST_P(Literals, ReplaceTheParameter) {
     const int column = GetParam().column;
-    EXPECT_EQ(FCreator.SetParamValueInSql(FCreator.GetParamExpr(column), column, GetParam().value),
-              GetParam().expected);
+    const TParamLiteral literal = FCreator.Values().GetParamLiteral(column, GetParam().value);
+    std::vector<const TParamLiteral*> literals(static_cast<std::size_t>(column) + 1, nullptr);
+    literals.back() = &literal;
+    std::string rendered;
+    FCreator.GetExprTemplate(column).Render(literals, rendered);
+    EXPECT_EQ(rendered, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,18 +250,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Literals, NulIsWrittenAsItsCharacterCode) {
     Literals::SetUp();
-    EXPECT_EQ(FCreator.GetParamLiteral(1, std::string("a\0b'", 4)).Text, "N'a'+nchar(0)+N'b'''");
+    EXPECT_EQ(FCreator.Values().GetParamLiteral(1, std::string("a\0b'", 4)).Text,
+              "N'a'+nchar(0)+N'b'''");
 }
 
 TEST_F(Literals, ValuesThatAreNotTheColumnsTypeFailTheRecord) {
     Literals::SetUp();
-    EXPECT_THROW(FCreator.GetParamLiteral(0, "10,20"), TValueConvertError);
-    EXPECT_THROW(FCreator.GetParamLiteral(0, "1; drop table t"), TValueConvertError);
-    EXPECT_THROW(FCreator.GetParamLiteral(3, "maybe"), TValueConvertError);
-    EXPECT_THROW(FCreator.GetParamLiteral(2, "2021-02-30 10:00:00"), std::exception);
+    EXPECT_THROW(FCreator.Values().GetParamLiteral(0, "10,20"), TValueConvertError);
+    EXPECT_THROW(FCreator.Values().GetParamLiteral(0, "1; drop table t"), TValueConvertError);
+    EXPECT_THROW(FCreator.Values().GetParamLiteral(3, "maybe"), TValueConvertError);
+    EXPECT_THROW(FCreator.Values().GetParamLiteral(2, "2021-02-30 10:00:00"), std::exception);
     // The date is escaped after its conversion: the parser sees the value itself.
     try {
-        FCreator.GetParamLiteral(2, "2021-03-05'");
+        FCreator.Values().GetParamLiteral(2, "2021-03-05'");
         FAIL() << "no error";
     } catch (const TValueConvertError& error) {
         EXPECT_STREQ(error.what(), "'2021-03-05'' is not a valid date and time");
@@ -263,34 +270,29 @@ TEST_F(Literals, ValuesThatAreNotTheColumnsTypeFailTheRecord) {
 }
 
 // A value that reads like another column's marker stays the value, and a
-// column whose marker begins like another's is not hit by it.
+// column whose marker begins like another's is not hit by it: the template
+// knows where each column stands.
 TEST_F(SqlCreatorTest, RenderingTouchesOnlyTheColumnsOwnMarkers) {
     Describe({{"a", ""}, {"A", ""}, {"b", ""}}, {});  // p_a_0, p_A_0_001, p_b_0
-    const std::string sql = FCreator.GetSql();
+    const TSqlTemplate statement = FCreator.GetSqlTemplate();
     const std::vector<std::string> values = {":p_b_0", "second", "it's :p_A_0_001"};
-
-    std::string chained = sql;
-    for (int column = 0; column < 3; ++column) {
-        chained = FCreator.SetParamValueInSql(chained, column, values[column]);
-    }
     const std::string expected =
         "insert into [dbo].[t] ([a],[A],[b]) \r\n"
         "  values (N':p_b_0',N'second',N'it''s :p_A_0_001') ";
-    EXPECT_EQ(chained, expected);
 
     std::vector<TParamLiteral> literals;
     for (int column = 0; column < 3; ++column) {
-        literals.push_back(FCreator.GetParamLiteral(column, values[column]));
+        literals.push_back(FCreator.Values().GetParamLiteral(column, values[column]));
     }
     std::string rendered;
-    FCreator.GetSqlTemplate().Render({&literals[0], &literals[1], &literals[2]}, rendered);
+    statement.Render({&literals[0], &literals[1], &literals[2]}, rendered);
     EXPECT_EQ(rendered, expected);
 }
 
 TEST_F(SqlCreatorTest, NullDateReplacesTheWholeExpressionInTheTemplate) {
     Describe({{"d", "datetime"}, {"n", "int"}}, {ftDateTime, ftInteger});
     const TSqlTemplate compiled = FCreator.GetSqlTemplate();
-    const TParamLiteral date = FCreator.GetParamLiteral(0, "-");
+    const TParamLiteral date = FCreator.Values().GetParamLiteral(0, "-");
     std::string rendered;
     compiled.Render({&date, nullptr}, rendered);
     EXPECT_EQ(rendered, "insert into [dbo].[t] ([d],[n]) \r\n  values (null,convert(int,:p_n_0)) ");
@@ -299,16 +301,19 @@ TEST_F(SqlCreatorTest, NullDateReplacesTheWholeExpressionInTheTemplate) {
 // Script output without declared types: the sample finds dates and numbers.
 TEST_F(SqlCreatorTest, ScriptColumnsFromTheSample) {
     Describe({{"when", ""}, {"count", ""}, {"label", ""}}, {});
-    FCreator.SetSourceSample({{"2021-03-05", "12", "x"}, {"2021-03-06", "7.5", "y"}});
-    const std::string sql = FCreator.GetSql();
-    EXPECT_TRUE(FCreator.IsDateField("when"));
-    EXPECT_TRUE(FCreator.IsNumberField("count"));
-    EXPECT_FALSE(FCreator.IsNumberField("label"));
-    std::string rendered = sql;
+    FCreator.Values().SetSourceSample({{"2021-03-05", "12", "x"}, {"2021-03-06", "7.5", "y"}});
+    const TSqlTemplate statement = FCreator.GetSqlTemplate();
+    EXPECT_TRUE(FCreator.Values().IsDateField("when"));
+    EXPECT_TRUE(FCreator.Values().IsNumberField("count"));
+    EXPECT_FALSE(FCreator.Values().IsNumberField("label"));
     const std::vector<std::string> values = {"2021-03-07", "1,234.5", "z"};
+    TRecordLiterals literals;
+    literals.Reset(3);
     for (int column = 0; column < 3; ++column) {
-        rendered = FCreator.SetParamValueInSql(rendered, column, values[column]);
+        literals.Set(FCreator.Values(), column, values[column]);
     }
+    std::string rendered;
+    literals.Render(statement, rendered);
     EXPECT_EQ(rendered,
               "insert into [dbo].[t] ([when],[count],[label]) \r\n"
               "  values ('20210307',1234.5,N'z') ");

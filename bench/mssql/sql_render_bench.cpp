@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "values/sql_creator.h"
+#include "mssql/sql_creator.h"
 
 // A script writes one statement per record: every column's value becomes a
 // literal in the template. Ten columns of the usual mix per row.
@@ -54,21 +54,6 @@ class TRenderFixture {
     std::string FSql;
 };
 
-// The text path: each column's literal put into the statement in turn.
-void BM_SetParamValueInSqlPerRow(benchmark::State& state) {
-    TRenderFixture fixture;
-    for (auto _ : state) {
-        std::string statement = fixture.FSql;
-        for (int column = 0; column < 10; ++column) {
-            statement =
-                fixture.FCreator.SetParamValueInSql(statement, column, kColumns[column].value);
-        }
-        benchmark::DoNotOptimize(statement);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_SetParamValueInSqlPerRow);
-
 // The script writer's path: literals per column, then one pass over the
 // compiled template.
 void BM_RenderTemplatePerRow(benchmark::State& state) {
@@ -79,7 +64,8 @@ void BM_RenderTemplatePerRow(benchmark::State& state) {
     std::string statement;
     for (auto _ : state) {
         for (int column = 0; column < 10; ++column) {
-            literals[column] = fixture.FCreator.GetParamLiteral(column, kColumns[column].value);
+            literals[column] =
+                fixture.FCreator.Values().GetParamLiteral(column, kColumns[column].value);
             slots[column] = &literals[column];
         }
         compiled.Render(slots, statement);
@@ -112,7 +98,7 @@ void BM_RenderSpoRow(benchmark::State& state) {
     std::string statement;
     for (auto _ : state) {
         for (int column = 0; column < 5; ++column) {
-            literals[column] = creator.GetParamLiteral(column, values[column]);
+            literals[column] = creator.Values().GetParamLiteral(column, values[column]);
             slots[column] = &literals[column];
         }
         compiled.Render(slots, statement);
