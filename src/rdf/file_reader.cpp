@@ -56,11 +56,10 @@ void TFileReader::LogFileOnce() {
     helper.AddKey(FFileName);
     GlobalLog().Debug(FFileName);
     GlobalLog().Debug(GetFileSizeText(FFileName));
-    if (NeedCountLines()) {
-        GlobalLog().Debug(std::to_string(FLineCount) + " lines");
-    }
+    GlobalLog().Debug(NeedCountLines() ? std::to_string(FLineCount) + " lines"
+                                       : DescribeLineCount(FFileName));
     if (NeedLogPreview()) {
-        GlobalLog().Debug(GetFilePreview(FFileName, FLineCount));
+        GlobalLog().Debug(GetFilePreview(FFileName));
     }
 }
 

@@ -56,6 +56,9 @@ class TRdfReader : public TFileReader {
     ~TRdfReader() override;
 
     std::string ClassName() const override { return "TRdfReader"; }
+    // The loader counts as it reads: a whole-file scan before the first row
+    // would cost a pass over the file and a large buffer.
+    bool NeedCountLines() override { return false; }
     void Open() override;
     void Close() override;
     // `rec_no` counts from 1.
