@@ -197,6 +197,12 @@ TStoredValue TColumnPlan::ConvertDate(const TColumnPlanEntry& entry, std::string
     return Stored(TStoredValue::TKind::Date, ConvertDate(entry.Name, trimmed));
 }
 
+bool TColumnPlan::KeepsText(int column, std::string_view text) const {
+    const TColumnPlanEntry& entry = FEntries.at(column);
+    return entry.Kind == TValueKind::Text && entry.Datatype.empty() && !entry.HasNullIf &&
+           !IsNullText(text);
+}
+
 // One way for every writer: null words and NULLIF first, then the
 // datatype's lexical form or the sample's notation and layout.
 TStoredValue TColumnPlan::Convert(int column, std::string_view text) {

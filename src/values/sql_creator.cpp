@@ -62,13 +62,16 @@ bool IsControlChar(char c) {
 // that run it (a NUL ends the text for many), so each one becomes SQL
 // Server's nchar(n) joined to the quoted pieces around it:
 // N'a'+nchar(0)+N'b'. The script then loads exactly the value.
-std::string TextLiteral(const TDBHelper& helper, std::string_view text) {
+void AppendTextLiteral(const TDBHelper& helper, std::string_view text, std::string& out) {
     if (std::none_of(text.begin(), text.end(), IsControlChar)) {
-        return helper.StringLiteral(text);
+        helper.AppendStringLiteral(text, out);
+        return;
     }
-    std::string literal;
-    const auto join = [&](const std::string& part) {
-        literal += (literal.empty() ? "" : "+") + part;
+    const std::size_t literal_start = out.size();
+    const auto join = [&] {
+        if (out.size() > literal_start) {
+            out += '+';
+        }
     };
     std::size_t start = 0;
     for (std::size_t index = 0; index < text.size(); ++index) {
@@ -76,15 +79,17 @@ std::string TextLiteral(const TDBHelper& helper, std::string_view text) {
             continue;
         }
         if (index > start) {
-            join(helper.StringLiteral(text.substr(start, index - start)));
+            join();
+            helper.AppendStringLiteral(text.substr(start, index - start), out);
         }
-        join("nchar(" + std::to_string(static_cast<unsigned char>(text[index])) + ")");
+        join();
+        out += "nchar(" + std::to_string(static_cast<unsigned char>(text[index])) + ")";
         start = index + 1;
     }
     if (start < text.size()) {
-        join(helper.StringLiteral(text.substr(start)));
+        join();
+        helper.AppendStringLiteral(text.substr(start), out);
     }
-    return literal;
 }
 
 bool Contains(const std::vector<std::string>& names, std::string_view name) {
@@ -346,7 +351,7 @@ void TRecordLiterals::Set(TSqlCreator& creator, int column, std::string_view val
     if (index >= FSlots.size()) {
         return;
     }
-    FLiterals[index] = creator.GetParamLiteral(column, value);
+    creator.SetParamLiteral(column, value, FLiterals[index]);
     FSlots[index] = &FLiterals[index];
 }
 
@@ -431,7 +436,24 @@ TParamLiteral TSqlCreator::LiteralOf(int column, const TStoredValue& value) cons
         case TStoredValue::TKind::Text:
             break;
     }
-    return {TextLiteral(*FDBHelper, value.Text), false};
+    TParamLiteral literal;
+    AppendTextLiteral(*FDBHelper, value.Text, literal.Text);
+    return literal;
+}
+
+// Plain texts, the bulk of most files, skip the stored copy and reuse the
+// literal's buffer from the previous record.
+void TSqlCreator::SetParamLiteral(int column, std::string_view value, TParamLiteral& into) {
+    if (FPlan.ColumnCount() != FTable->FFieldNames.size()) {
+        SettlePlan();
+    }
+    if (!FPlan.KeepsText(column, value)) {
+        into = GetParamLiteral(column, value);
+        return;
+    }
+    into.ReplacesExpr = false;
+    into.Text.clear();
+    AppendTextLiteral(*FDBHelper, value, into.Text);
 }
 
 std::string TSqlCreator::SetParamValueInSql(std::string_view sql, int column,

@@ -91,6 +91,8 @@ class TSqlCreator {
     TParamLiteral GetParamLiteral(int column, std::string_view value) {
         return LiteralOf(column, ConvertValue(column, value));
     }
+    // The same literal into `into`, whose buffer is reused where it can be.
+    void SetParamLiteral(int column, std::string_view value, TParamLiteral& into);
     // `sql` with column `column`'s markers replaced by the literal of value.
     // Markers inside literals written earlier are left alone.
     virtual std::string SetParamValueInSql(std::string_view sql, int column,
