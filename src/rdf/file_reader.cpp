@@ -172,6 +172,15 @@ void TRdfReader::CheckSourceHasData() {
     }
 }
 
+void TRdfReader::ReadFilteredValue(int column, std::string& into) {
+    if (column >= 0 && static_cast<std::size_t>(column) < FColumns.size() &&
+        static_cast<std::size_t>(column) < FValues.size()) {
+        into.assign(FValues[static_cast<std::size_t>(column)]);
+        return;
+    }
+    into = GetFilteredValue(column);
+}
+
 std::string TRdfReader::GetRowValue(int column) {
     if (column < 0 || static_cast<std::size_t>(column) >= FValues.size()) {
         throw std::runtime_error("No value in column " + std::to_string(column) + " at" +

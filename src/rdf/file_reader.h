@@ -72,6 +72,7 @@ class TRdfReader : public TFileReader {
     // The loader's place in the file, when it streams it in chunks.
     TByteProgress GetByteProgress() override;
     std::int64_t TakeSkippedStatements(std::vector<std::string>& texts) override;
+    void ReadFilteredValue(int column, std::string& into) override;
     // Raises "No RDF statements in file: " when the file gave none.
     void CheckSourceHasData() override;
 

@@ -108,6 +108,8 @@ class TTripleTable {
     // The rows added so far while none was deleted: a cheap running count.
     std::int64_t LastRowId();
     TSqliteDatabase& Database() { return FDatabase; }
+    // The rows when the program keeps them in memory; null for a table on disk.
+    const TTripleRows* MemoryRows() const { return FInsert ? nullptr : &FRows; }
 
   private:
     // Declared before the database, whose virtual table reads them.
