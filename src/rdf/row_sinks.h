@@ -24,7 +24,7 @@ namespace trivanta {
 // touches SQL.
 class TBlankNodeLinks {
   public:
-    static constexpr std::size_t kHeldBytes = 8 << 20;
+    static constexpr std::size_t kHeldBytes = 4 << 20;
     static constexpr std::size_t kFilterBits = std::size_t{1} << 23;
 
     // Attaches the table's file: not possible once a load's transaction runs.
