@@ -63,7 +63,7 @@ bool IsControlChar(char c) {
 // Server's nchar(n) joined to the quoted pieces around it:
 // N'a'+nchar(0)+N'b'. The script then loads exactly the value.
 void AppendTextLiteral(const TDBHelper& helper, std::string_view text, std::string& out) {
-    if (std::none_of(text.begin(), text.end(), IsControlChar)) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return IsControlChar(c); })) {
         helper.AppendStringLiteral(text, out);
         return;
     }
