@@ -1,6 +1,6 @@
 // The RDF source page's first showing of a file: its structure (the first
-// chunk of a large file), the preview rows and the first lines with the
-// file's line count, without the window.
+// chunk of a large file), the preview rows and the first and last lines,
+// without the window. Nothing reads the whole file.
 
 #include <benchmark/benchmark.h>
 
@@ -26,15 +26,13 @@ void BM_SourcePagePreview(benchmark::State& state) {
         const auto file = TRdfFileStructCache::Get(path);
         file->GetPreviewRows(PreviewRowLimit(file->Syntax()));
         rows = file->PreviewRows().size();
-        benchmark::DoNotOptimize(
-            GetFilePreview(path, TFileLineCountCache::GetLineCount(path)).size());
+        benchmark::DoNotOptimize(GetFilePreview(path).size());
     }
     state.counters["preview_rows"] = static_cast<double>(rows);
     state.counters["file_MiB"] = static_cast<double>(GetFileSize(path)) / (1024.0 * 1024.0);
 }
 // TRIVANTA_BENCH_BIG_STATEMENTS adds a larger file (9,300,000 make about
-// 1 GiB). Each run is a fresh process's first showing: the loader counts
-// the file's lines once, and the text area finds the count cached.
+// 1 GiB). Each run is a fresh process's first showing.
 void PreviewSizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(kStatements);
     if (const char* big = std::getenv("TRIVANTA_BENCH_BIG_STATEMENTS")) {
@@ -47,8 +45,7 @@ BENCHMARK(BM_SourcePagePreview)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The structure of the first chunk and the preview rows alone; after the
-// first iteration the line count is cached.
+// The structure of the first chunk and the preview rows alone.
 void BM_SourcePageRowsOnly(benchmark::State& state) {
     const std::string path = bench::GeneratedFile(state.range(0));
     for (auto _ : state) {

@@ -38,6 +38,11 @@ class TDataReader {
     virtual std::string GetColumnName(int column) = 0;
     virtual std::string GetValue(int column) = 0;
     virtual std::string GetFilteredValue(int column) { return GetValue(column); }
+    // The same value into the caller's buffer, so a reader that holds its
+    // row's texts hands them on without a new string per value.
+    virtual void ReadFilteredValue(int column, std::string& into) {
+        into = GetFilteredValue(column);
+    }
 
     virtual std::int64_t GetTotalRows() = 0;
     virtual int GetColumnCount() = 0;

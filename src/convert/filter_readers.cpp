@@ -33,6 +33,15 @@ std::string TPartColumnDataReader::GetFilteredValue(int column) {
     return inner == -1 ? std::string() : FInner.GetFilteredValue(inner);
 }
 
+void TPartColumnDataReader::ReadFilteredValue(int column, std::string& into) {
+    const int inner = InnerColumn(column);
+    if (inner == -1) {
+        into.clear();
+    } else {
+        FInner.ReadFilteredValue(inner, into);
+    }
+}
+
 std::int64_t TPartRowDataReader::GetTotalRows() {
     // An estimated inner total must not cut rows: the load-row count is then
     // the total, and the inner reader's end of rows ends the loop earlier.

@@ -28,6 +28,9 @@ class TFilterDataReader : public TDataReader {
     std::string GetColumnName(int column) override { return FInner.GetColumnName(column); }
     std::string GetValue(int column) override { return FInner.GetValue(column); }
     std::string GetFilteredValue(int column) override { return FInner.GetFilteredValue(column); }
+    void ReadFilteredValue(int column, std::string& into) override {
+        FInner.ReadFilteredValue(column, into);
+    }
     std::int64_t GetTotalRows() override { return FInner.GetTotalRows(); }
     int GetColumnCount() override { return FInner.GetColumnCount(); }
     std::string GetSourceDesc() override { return FInner.GetSourceDesc(); }
@@ -52,6 +55,7 @@ class TPartColumnDataReader : public TFilterDataReader {
     std::string GetColumnName(int column) override;
     std::string GetValue(int column) override;
     std::string GetFilteredValue(int column) override;
+    void ReadFilteredValue(int column, std::string& into) override;
     int GetColumnCount() override { return static_cast<int>(FColumnMap.size()); }
 
   private:

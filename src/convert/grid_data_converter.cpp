@@ -161,10 +161,10 @@ void TGridDataConverter::ConvertOneRecord() {
 
 // False when a column failed; the row then ends without being written.
 bool TGridDataConverter::ReadAndSetValues() {
+    std::string& value = FValue;
     for (int column = 0; column < FColumnCount; ++column) {
-        std::string value;
         try {
-            value = FReader->GetFilteredValue(column);
+            FReader->ReadFilteredValue(column, value);
         } catch (const std::exception& error) {
             Trace("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" +
                   std::to_string(column) + ")");

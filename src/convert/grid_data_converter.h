@@ -51,6 +51,8 @@ class TGridDataConverter : public TIterativeConverter {
 
     TRecordLoopItem* FItem = nullptr;
     int FColumnCount = 0;
+    // The value being moved, its buffer reused from column to column.
+    std::string FValue;
     TDataReader* FReader = nullptr;
     TDataWriter* FWriter = nullptr;
     TBadFileCreator* FBadFile = nullptr;

@@ -32,7 +32,49 @@ void TSPOStrategy::Prepare() {
 }
 
 std::int64_t TSPOStrategy::GetRecordCount() {
-    return FContext.Triples.Database().QueryInteger("select count(1) from t_spo");
+    return FContext.Triples.Count();
+}
+
+void TSPOStrategy::Open() {
+    Close();
+    FRows = FContext.Triples.MemoryRows();
+    if (FRows == nullptr) {
+        FContext.Query.Open(BuildSql(-1));
+    }
+}
+
+void TSPOStrategy::Close() {
+    FRows = nullptr;
+    FRow = 0;
+    FContext.Query.Close();
+}
+
+bool TSPOStrategy::HasRow() const {
+    return FRows != nullptr ? FRow < FRows->Size() : FContext.Query.HasRow();
+}
+
+void TSPOStrategy::Next() {
+    if (FRows == nullptr) {
+        FContext.Query.Next();
+    } else if (FRow < FRows->Size()) {
+        ++FRow;
+    }
+}
+
+// The strings of the previous row are reused: no allocation per value.
+void TSPOStrategy::ReadValues(std::vector<std::string>& values) const {
+    if (FRows == nullptr) {
+        FContext.Query.ReadValues(values);
+        return;
+    }
+    if (!HasRow()) {
+        values.clear();
+        return;
+    }
+    values.resize(static_cast<std::size_t>(ColumnCount()));
+    for (int column = 0; column < ColumnCount(); ++column) {
+        values[static_cast<std::size_t>(column)].assign(FRows->Value(FRow, column));
+    }
 }
 
 std::string TSPOStrategy::BuildSql(int limit) const {

@@ -50,6 +50,9 @@ class TRdfDataModeStrategy {
     TDataModeContext FContext;
 };
 
+// Over rows the program keeps in memory, the mode's query (every row, the
+// first columns as they are) is a plain walk of those rows: the same rows
+// in the same order, without a statement step and a copy per value.
 class TSPOStrategy : public TRdfDataModeStrategy {
   public:
     using TRdfDataModeStrategy::TRdfDataModeStrategy;
@@ -58,12 +61,20 @@ class TSPOStrategy : public TRdfDataModeStrategy {
     std::string ColumnList() const;
     void Prepare() override;
     std::int64_t GetRecordCount() override;
-    void Open() override { FContext.Query.Open(BuildSql(-1)); }
+    void Open() override;
+    void Close() override;
+    bool HasRow() const override;
+    void Next() override;
+    void ReadValues(std::vector<std::string>& values) const override;
     // The query text; a limit of -1 gives all rows.
     std::string BuildSql(int limit) const;
 
   private:
+    int ColumnCount() const { return FSyntax == "nquads" ? 4 : 3; }
+
     std::string FSyntax;
+    const TTripleRows* FRows = nullptr;  // set while open over memory rows
+    std::int64_t FRow = 0;
 };
 
 // Rows come from one scan (TRelationalRows) of `t_rows`: the statements of

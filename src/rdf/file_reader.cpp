@@ -56,11 +56,10 @@ void TFileReader::LogFileOnce() {
     helper.AddKey(FFileName);
     GlobalLog().Debug(FFileName);
     GlobalLog().Debug(GetFileSizeText(FFileName));
-    if (NeedCountLines()) {
-        GlobalLog().Debug(std::to_string(FLineCount) + " lines");
-    }
+    GlobalLog().Debug(NeedCountLines() ? std::to_string(FLineCount) + " lines"
+                                       : DescribeLineCount(FFileName));
     if (NeedLogPreview()) {
-        GlobalLog().Debug(GetFilePreview(FFileName, FLineCount));
+        GlobalLog().Debug(GetFilePreview(FFileName));
     }
 }
 
@@ -171,6 +170,15 @@ void TRdfReader::CheckSourceHasData() {
         FFileStruct->Triples().Count() == 0) {
         throw NoStatementsError(FFileName);
     }
+}
+
+void TRdfReader::ReadFilteredValue(int column, std::string& into) {
+    if (column >= 0 && static_cast<std::size_t>(column) < FColumns.size() &&
+        static_cast<std::size_t>(column) < FValues.size()) {
+        into.assign(FValues[static_cast<std::size_t>(column)]);
+        return;
+    }
+    into = GetFilteredValue(column);
 }
 
 std::string TRdfReader::GetRowValue(int column) {

@@ -56,6 +56,9 @@ class TRdfReader : public TFileReader {
     ~TRdfReader() override;
 
     std::string ClassName() const override { return "TRdfReader"; }
+    // The loader counts as it reads: a whole-file scan before the first row
+    // would cost a pass over the file and a large buffer.
+    bool NeedCountLines() override { return false; }
     void Open() override;
     void Close() override;
     // `rec_no` counts from 1.
@@ -69,6 +72,7 @@ class TRdfReader : public TFileReader {
     // The loader's place in the file, when it streams it in chunks.
     TByteProgress GetByteProgress() override;
     std::int64_t TakeSkippedStatements(std::vector<std::string>& texts) override;
+    void ReadFilteredValue(int column, std::string& into) override;
     // Raises "No RDF statements in file: " when the file gave none.
     void CheckSourceHasData() override;
 

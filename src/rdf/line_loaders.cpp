@@ -1,12 +1,21 @@
 #include "rdf/line_loaders.h"
 
+#include <cmath>
+
 namespace trivanta {
 
+// The file is not counted ahead: a chunked file's line count is estimated
+// from the first chunk's lines per byte, and exact once the file is read.
 void TLineLoader::LoadFirst() {
-    FLineCount = TFileLineCountCache::GetLineCount(FFileName);
     OpenRdfLines(FReader, FFileName);
     FParser.SetFileName(FFileName);
     LoadStatements(FLoadAll ? -1 : kChunkStatements);
+    const std::int64_t lines = FReader.LineNo();
+    const std::int64_t bytes = FReader.BytesConsumed();
+    FLineCount = !HasMore() || bytes <= 0
+                     ? lines
+                     : std::llround(static_cast<double>(lines) / static_cast<double>(bytes) *
+                                    static_cast<double>(FReader.FileSize()));
 }
 
 void TLineLoader::LoadNext() {

@@ -35,11 +35,10 @@ void TRdfFileStruct::LogFileDetails() const {
         return;
     }
     helper.AddKey(FFileName);
-    const std::int64_t line_count = TFileLineCountCache::GetLineCount(FFileName);
     GlobalLog().Debug(FFileName);
     GlobalLog().Debug(GetFileSizeText(FFileName));
-    GlobalLog().Debug(std::to_string(line_count) + " lines");
-    GlobalLog().Debug(GetFilePreview(FFileName, line_count));
+    GlobalLog().Debug(DescribeLineCount(FFileName));
+    GlobalLog().Debug(GetFilePreview(FFileName));
 }
 
 // Phases: describe the file once, choose whole or chunked loading, reset the

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "rdf/rdf_text.h"
 #include "rdf/statement.h"
@@ -11,28 +13,76 @@
 // program's conventions. The parsers know nothing of these.
 namespace trivanta {
 
+// The blank nodes met as objects: label to the subject, property and
+// property IRI that referred to it; the first link of a label wins, so
+// reading a file again adds nothing. Recent links are held in a hash map;
+// beyond kHeldBytes they move to `t_create_id`, indexed by label, in a
+// private temporary file whose page cache is bounded. A fixed-size filter
+// of the moved labels spares the table the lookups of labels it cannot
+// hold. Memory stays small whatever the number of blank nodes, and the
+// common case (a blank node described right after it is met) never
+// touches SQL.
+class TBlankNodeLinks {
+  public:
+    static constexpr std::size_t kHeldBytes = 4 << 20;
+    static constexpr std::size_t kFilterBits = std::size_t{1} << 23;
+
+    // Attaches the table's file: not possible once a load's transaction runs.
+    explicit TBlankNodeLinks(TSqliteDatabase& database, std::size_t held_bytes = kHeldBytes);
+    ~TBlankNodeLinks();
+    TBlankNodeLinks(const TBlankNodeLinks&) = delete;
+    TBlankNodeLinks& operator=(const TBlankNodeLinks&) = delete;
+
+    void Add(std::string_view subject, std::string_view property, std::string_view property_iri,
+             std::string_view label);
+    // False when the label was never met as an object.
+    bool Find(std::string_view label, std::string& subject, std::string& property,
+              std::string& property_iri);
+    // Links moved to the table so far.
+    std::int64_t Spilled() const { return FSpilled; }
+
+  private:
+    struct THash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    // subject, property and property IRI, each ended by a NUL.
+    using THeld = std::unordered_map<std::string, std::string, THash, std::equal_to<>>;
+
+    void Spill();
+    // False when the label was certainly never moved to the table.
+    bool MaybeSpilled(std::string_view label) const;
+    void MarkSpilled(std::string_view label);
+    bool FindSpilled(std::string_view label, std::string& subject, std::string& property,
+                     std::string& property_iri);
+
+    TSqliteDatabase& FDatabase;
+    std::size_t FMaxHeldBytes;
+    THeld FHeld;
+    std::size_t FHeldBytes = 0;
+    std::int64_t FSpilled = 0;
+    std::vector<bool> FSpilledFilter;
+    std::unique_ptr<TSqlStatement> FInsert;
+    std::unique_ptr<TSqlStatement> FLookup;
+};
+
 // N-Triples rows: predicates as local names (the full IRI beside them in
 // `predicate_iri`), a language tag joins its predicate ("label_en"), and a
 // blank node met as object is flattened: the statements about it are stored
-// under the subject and predicate that referred to it. The links live in
-// `t_create_id`, indexed by label.
+// under the subject and predicate that referred to it.
 class TNtRowSink : public TStatementSink {
   public:
     TNtRowSink(TTripleTable& triples, TDistinctList& class_types);
-    ~TNtRowSink() override;
 
     void AddStatement(const TStatement& statement) override;
-    void AddBlankNodeLink(std::string_view subject, std::string_view property,
-                          std::string_view property_iri, std::string_view label);
-    // False when the label was never met as an object.
-    bool LookupBlankNode(std::string_view label, std::string& subject, std::string& property,
-                         std::string& property_iri);
+    TBlankNodeLinks& Links() { return FLinks; }
 
   private:
     TTripleTable& FTriples;
     TDistinctList& FClassTypes;
-    std::unique_ptr<TSqlStatement> FInsertLink;
-    std::unique_ptr<TSqlStatement> FLookupLink;
+    TBlankNodeLinks FLinks;
     std::string FSubject;
     std::string FPredicate;
     std::string FPredicateIri;

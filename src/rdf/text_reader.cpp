@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,7 +19,8 @@
 namespace trivanta {
 namespace {
 
-constexpr std::int64_t kLineCounterChunk = 67108864;
+// Counting scans raw bytes one block at a time: memory stays small.
+constexpr std::int64_t kLineCounterChunk = TBlockTextReader::kBlockSize;
 constexpr std::int64_t kPreviewWholeTextLimit = 100000;
 constexpr std::int64_t kPreviewTailBytes = 1048576;
 constexpr std::string_view kPreviewGap = "\r\n\r\n...\r\n\r\n\r\n";
@@ -408,46 +410,81 @@ void ReadFirstLines(const std::string& file_name, int count, std::vector<std::st
     }
 }
 
-std::int64_t TTxtFileLineCounter::Count() const {
-    const std::string encoding = DetectEncodingName(FFileName);
-    const int handle = OpenForReading(FFileName);
+namespace {
+
+struct TLineTally {
+    std::int64_t Lines = 0;
+    std::int64_t Bytes = 0;
+    bool Complete = false;  // the whole file was read
+};
+
+// Counts line breaks in raw bytes, block by block, until the file ends,
+// `max_bytes` are read or more than `limit` lines are found (negative: no
+// bound). A last line without a line break counts once the file is read.
+TLineTally TallyLines(const std::string& file_name, std::int64_t max_bytes, std::int64_t limit) {
+    TLineTally tally;
+    const std::string encoding = DetectEncodingName(file_name);
+    const int handle = OpenForReading(file_name);
     if (handle < 0) {
-        return 0;
+        tally.Complete = true;
+        return tally;
     }
     const bool utf16 = encoding == kEncodingUnicode || encoding == kEncodingUnicodeBigEndian;
     const char first = encoding == kEncodingUnicodeBigEndian ? 0 : '\n';
     const char second = encoding == kEncodingUnicodeBigEndian ? '\n' : 0;
-    const std::int64_t size = GetFileSize(FFileName);
+    const std::int64_t size = GetFileSize(file_name);
     std::string chunk(
-        static_cast<std::size_t>(std::clamp<std::int64_t>(size, 1, kLineCounterChunk)), '\0');
-    std::int64_t count = 0;
-    std::int64_t total = 0;
+        static_cast<std::size_t>(std::clamp<std::int64_t>(size, 2, kLineCounterChunk)), '\0');
     char last[2] = {0, 0};
-    while (true) {
+    while ((max_bytes < 0 || tally.Bytes < max_bytes) && (limit < 0 || tally.Lines <= limit)) {
         const ssize_t got = ::read(handle, chunk.data(), chunk.size());
         if (got <= 0) {
+            tally.Complete = true;
             break;
         }
-        const auto size = static_cast<std::size_t>(got);
+        const auto count = static_cast<std::size_t>(got);
         if (utf16) {
-            for (std::size_t pos = 0; pos + 1 < size; pos += 2) {
-                count += (chunk[pos] == first && chunk[pos + 1] == second) ? 1 : 0;
+            for (std::size_t pos = 0; pos + 1 < count; pos += 2) {
+                tally.Lines += (chunk[pos] == first && chunk[pos + 1] == second) ? 1 : 0;
             }
         } else {
-            count += std::count(chunk.data(), chunk.data() + size, '\n');
+            tally.Lines += std::count(chunk.data(), chunk.data() + count, '\n');
         }
-        last[0] = size >= 2 ? chunk[size - 2] : last[1];
-        last[1] = chunk[size - 1];
-        total += got;
+        last[0] = count >= 2 ? chunk[count - 2] : last[1];
+        last[1] = chunk[count - 1];
+        tally.Bytes += got;
     }
     ::close(handle);
+    tally.Complete = tally.Complete || tally.Bytes >= size;
     // A last line without a line break still counts.
-    if (total > 0) {
+    if (tally.Complete && tally.Bytes > 0) {
         const bool ends_with_break = utf16 ? (last[0] == first && last[1] == second)
                                            : (last[1] == '\n' || (last[0] == '\n' && last[1] == 0));
-        count += ends_with_break ? 0 : 1;
+        tally.Lines += ends_with_break ? 0 : 1;
     }
-    return count;
+    return tally;
+}
+
+}  // namespace
+
+std::int64_t TTxtFileLineCounter::Count() const {
+    return TallyLines(FFileName, -1, -1).Lines;
+}
+
+std::int64_t CountLinesUpTo(const std::string& file_name, std::int64_t limit) {
+    const TLineTally tally = TallyLines(file_name, -1, limit);
+    return tally.Lines > limit ? limit + 1 : tally.Lines;
+}
+
+std::string DescribeLineCount(const std::string& file_name) {
+    const TLineTally tally = TallyLines(file_name, kLineCounterChunk, -1);
+    if (tally.Complete || tally.Bytes <= 0) {
+        return std::to_string(tally.Lines) + " lines";
+    }
+    const double per_byte = static_cast<double>(tally.Lines) / static_cast<double>(tally.Bytes);
+    return "about " +
+           std::to_string(std::llround(per_byte * static_cast<double>(GetFileSize(file_name)))) +
+           " lines";
 }
 
 std::int64_t TFileLineCountCache::GetLineCount(const std::string& file_name) {
@@ -512,6 +549,10 @@ std::string GetFilePreview(const std::string& file_name, std::int64_t line_count
         preview += DecodeUtf8OrWindows1252(TrimRightControls(tail_lines[line_index])) + "\r\n";
     }
     return preview;
+}
+
+std::string GetFilePreview(const std::string& file_name) {
+    return GetFilePreview(file_name, CountLinesUpTo(file_name, 100));
 }
 
 std::string GetFileSizeText(std::int64_t size) {

@@ -115,6 +115,18 @@ class TFileLineCountCache {
 };
 
 std::string GetFilePreview(const std::string& file_name, std::int64_t line_count);
+// The same preview for any file size: the lines are counted only as far as
+// the preview's layout needs (more than 100 is all it asks).
+std::string GetFilePreview(const std::string& file_name);
+
+// The file's line count when it is small enough to count at a glance,
+// otherwise an estimate from its first block, for the debug log: "12 lines",
+// "about 9300000 lines". The whole file is never scanned for it.
+std::string DescribeLineCount(const std::string& file_name);
+
+// Lines of the file, counting stops after `limit` (the result is then
+// limit + 1): enough to lay out a preview without reading a large file.
+std::int64_t CountLinesUpTo(const std::string& file_name, std::int64_t limit);
 std::string GetFileSizeText(std::int64_t size);
 std::string GetFileSizeText(const std::string& file_name);
 // Nanoseconds since the epoch, 0 when the file is missing.

@@ -117,41 +117,58 @@ std::int64_t TSqliteDatabase::QueryInteger(std::string_view sql) {
     }
 }
 
+bool TSqliteDatabase::InAutocommit() const {
+    return sqlite3_get_autocommit(FHandle) != 0;
+}
+
 void TSqliteDatabase::RaiseError(std::string_view /*action*/) const {
     throw std::runtime_error(sqlite3_errmsg(FHandle));
 }
 
-namespace {
-TSqliteDatabase& CreateTripleTable(TSqliteDatabase& database) {
-    database.Execute(
+TTripleTable::TTripleTable(TSqliteStorage storage, std::int64_t cache_bytes)
+    : FDatabase(storage, cache_bytes) {
+    if (storage == TSqliteStorage::Memory) {
+        FRows.Register(FDatabase.Handle(), "t_spo");
+        return;
+    }
+    FDatabase.Execute(
         "create table t_spo (subject text, predicate text, object text, graph_name text, "
         "object_datatype text, predicate_iri text)");
-    return database;
+    FInsert = std::make_unique<TSqlStatement>(
+        FDatabase,
+        "insert into t_spo (subject, predicate, object, graph_name, object_datatype, "
+        "predicate_iri) values (?, ?, ?, ?, ?, ?)");
 }
-}  // namespace
 
-TTripleTable::TTripleTable(TSqliteStorage storage, std::int64_t cache_bytes)
-    : FDatabase(storage, cache_bytes),
-      FInsert(CreateTripleTable(FDatabase),
-              "insert into t_spo (subject, predicate, object, graph_name, object_datatype, "
-              "predicate_iri) values (?, ?, ?, ?, ?, ?)") {}
+TTripleTable::~TTripleTable() {
+    FInsert.reset();
+}
 
 void TTripleTable::AddTriple(std::string_view subject, std::string_view predicate,
                              std::string_view object, std::string_view graph,
                              std::string_view datatype, std::string_view predicate_iri) {
-    FInsert.BindText(1, subject);
-    FInsert.BindText(2, predicate);
-    FInsert.BindText(3, object);
-    FInsert.BindText(4, graph);
-    FInsert.BindText(5, datatype);
-    FInsert.BindText(6, predicate_iri);
-    FInsert.Step();
-    FInsert.Reset();
+    if (!FInsert) {
+        FRows.Add({subject, predicate, object, graph, datatype, predicate_iri});
+        return;
+    }
+    FInsert->BindText(1, subject);
+    FInsert->BindText(2, predicate);
+    FInsert->BindText(3, object);
+    FInsert->BindText(4, graph);
+    FInsert->BindText(5, datatype);
+    FInsert->BindText(6, predicate_iri);
+    FInsert->Step();
+    FInsert->Reset();
 }
 
 void TTripleTable::Clear() {
-    if (!FKeepRows) {
+    if (FKeepRows) {
+        return;
+    }
+    if (FInsert) {
         FDatabase.Execute("delete from t_spo");
+    } else {
+        FRows.Clear();
     }
 }
 
@@ -170,11 +187,11 @@ void TTripleTable::CommitBatch() {
 }
 
 std::int64_t TTripleTable::Count() {
-    return FDatabase.QueryInteger("select count(1) from t_spo");
+    return FInsert ? FDatabase.QueryInteger("select count(1) from t_spo") : FRows.Size();
 }
 
 std::int64_t TTripleTable::LastRowId() {
-    return FDatabase.QueryInteger("select max(rowid) from t_spo");
+    return FInsert ? FDatabase.QueryInteger("select max(rowid) from t_spo") : FRows.Size();
 }
 
 void TSqlQuery::Open(std::string_view sql) {
@@ -200,10 +217,12 @@ std::string_view TSqlQuery::ColumnText(int index) const {
     return FHasRow ? FStatement->ColumnText(index) : std::string_view{};
 }
 
+// The strings of the previous row are reused: no allocation per value.
 void TSqlQuery::ReadValues(std::vector<std::string>& values) const {
-    values.clear();
-    for (int column_index = 0; column_index < ColumnCount(); ++column_index) {
-        values.emplace_back(ColumnText(column_index));
+    const int column_count = ColumnCount();
+    values.resize(static_cast<std::size_t>(column_count));
+    for (int column_index = 0; column_index < column_count; ++column_index) {
+        values[static_cast<std::size_t>(column_index)].assign(ColumnText(column_index));
     }
 }
 

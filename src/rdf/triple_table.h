@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rdf/triple_table_rows.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -56,6 +58,8 @@ class TSqliteDatabase {
     // The first column of the first row as an integer; 0 when none.
     std::int64_t QueryInteger(std::string_view sql);
     [[noreturn]] void RaiseError(std::string_view action) const;
+    // True outside an explicit transaction.
+    bool InAutocommit() const;
     sqlite3* Handle() const { return FHandle; }
 
   private:
@@ -65,11 +69,14 @@ class TSqliteDatabase {
 // `t_spo`: subject, predicate, object, graph_name, object_datatype, rows in
 // insertion order, and `predicate_iri`: the full predicate IRI where the
 // sink stores a shorter name, so that distinct predicates stay apart.
-// Appends are batched in one transaction per load step.
+// In memory the rows are the program's own, seen by SQLite as a virtual
+// table; on disk (a large file gathered whole) a real table holds them,
+// filled in one transaction per load step.
 class TTripleTable {
   public:
     explicit TTripleTable(TSqliteStorage storage = TSqliteStorage::Memory,
                           std::int64_t cache_bytes = 0);
+    ~TTripleTable();
     TTripleTable(const TTripleTable&) = delete;
     TTripleTable& operator=(const TTripleTable&) = delete;
 
@@ -101,10 +108,14 @@ class TTripleTable {
     // The rows added so far while none was deleted: a cheap running count.
     std::int64_t LastRowId();
     TSqliteDatabase& Database() { return FDatabase; }
+    // The rows when the program keeps them in memory; null for a table on disk.
+    const TTripleRows* MemoryRows() const { return FInsert ? nullptr : &FRows; }
 
   private:
+    // Declared before the database, whose virtual table reads them.
+    TTripleRows FRows;
     TSqliteDatabase FDatabase;
-    TSqlStatement FInsert;
+    std::unique_ptr<TSqlStatement> FInsert;  // the table on disk only
     bool FInBatch = false;
     bool FKeepRows = false;
 };

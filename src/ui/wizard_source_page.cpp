@@ -196,8 +196,7 @@ void TOpenRdfDlg::LoadFile() {
     try {
         TBusyCursor busy;
         FStruct = TRdfFileStructCache::Get(name);
-        FPreview->setPlainText(
-            QString::fromStdString(GetFilePreview(name, TFileLineCountCache::GetLineCount(name))));
+        FPreview->setPlainText(QString::fromStdString(GetFilePreview(name)));
         FFilling = true;
         for (const std::string& class_type : FStruct->ClassTypes().Items()) {
             FClassType->addItem(QString::fromStdString(class_type));

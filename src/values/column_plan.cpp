@@ -310,6 +310,12 @@ std::string TColumnPlan::FitNumber(const TColumnPlanEntry& entry, std::string nu
     return number;
 }
 
+bool TColumnPlan::KeepsText(int column, std::string_view text) const {
+    const TColumnPlanEntry& entry = FEntries.at(column);
+    return entry.Kind == TValueKind::Text && entry.Datatype.empty() && !entry.HasNullIf &&
+           !IsNullText(text);
+}
+
 // One way for every writer: null words and NULLIF first, then the
 // datatype's lexical form or the sample's notation and layout.
 TStoredValue TColumnPlan::Convert(int column, std::string_view text) {

@@ -92,6 +92,9 @@ class TColumnPlan {
     // The stored value of a source text; a text the column cannot hold
     // raises TValueConvertError and fails the row.
     TStoredValue Convert(int column, std::string_view text);
+    // Whether Convert would store the text as it stands: a text column
+    // without datatype or NULLIF, and a text that is no null word.
+    bool KeepsText(int column, std::string_view text) const;
 
     bool IsNullIfValue(std::string_view field_name, std::string_view value) const;
     std::string ConvertDate(std::string_view field_name, std::string_view value) const;

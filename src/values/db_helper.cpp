@@ -35,7 +35,15 @@ std::string TDBHelper::EscapeString(std::string_view text) const {
 }
 
 std::string TDBHelper::StringLiteral(std::string_view text) const {
-    return "'" + EscapeString(text) + "'";
+    std::string literal;
+    AppendStringLiteral(text, literal);
+    return literal;
+}
+
+void TDBHelper::AppendStringLiteral(std::string_view text, std::string& out) const {
+    out += '\'';
+    out += EscapeString(text);
+    out += '\'';
 }
 
 std::string TDBHelper::GetParamExpr(std::string_view param, std::string_view /*db_type*/) const {
@@ -101,8 +109,16 @@ std::string TMsSqlDBHelper::QuoteName(std::string_view name) const {
     return "[" + ReplaceAll(name, "]", "]]") + "]";
 }
 
-std::string TMsSqlDBHelper::StringLiteral(std::string_view text) const {
-    return "N'" + EscapeString(text) + "'";
+void TMsSqlDBHelper::AppendStringLiteral(std::string_view text, std::string& out) const {
+    out += "N'";
+    for (std::size_t quote = text.find('\''); quote != std::string_view::npos;
+         quote = text.find('\'')) {
+        out.append(text.substr(0, quote + 1));
+        out += '\'';
+        text.remove_prefix(quote + 1);
+    }
+    out.append(text);
+    out += '\'';
 }
 
 TSqlTemplate TMsSqlDBHelper::GetUpsertSql(const std::string& qualified_table,

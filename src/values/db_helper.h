@@ -22,7 +22,9 @@ class TDBHelper {
     // Every "'" doubled.
     virtual std::string EscapeString(std::string_view text) const;
     // A quoted text literal of the dialect.
-    virtual std::string StringLiteral(std::string_view text) const;
+    std::string StringLiteral(std::string_view text) const;
+    // The same literal appended to `out`: a writer reuses its buffer.
+    virtual void AppendStringLiteral(std::string_view text, std::string& out) const;
     virtual bool UseTransaction() const { return true; }
     // Rows after which the one-by-one executor commits.
     virtual int GetCommitCount() const { return 1000; }
@@ -58,7 +60,7 @@ class TMsSqlDBHelper : public TDBHelper {
     // bracketed identifier stays as it is.
     std::string QuoteName(std::string_view name) const override;
     // N'...': characters outside the server's code page survive.
-    std::string StringLiteral(std::string_view text) const override;
+    void AppendStringLiteral(std::string_view text, std::string& out) const override;
     int GetCommitCount() const override { return 100; }
     TSqlTemplate GetUpsertSql(const std::string& qualified_table,
                               const std::vector<TSqlTemplate>& exprs,

@@ -16,13 +16,16 @@ bool IsControlChar(char c) {
 // that run it (a NUL ends the text for many), so each one becomes SQL
 // Server's nchar(n) joined to the quoted pieces around it:
 // N'a'+nchar(0)+N'b'. The script then loads exactly the value.
-std::string TextLiteral(const TDBHelper& helper, std::string_view text) {
+void AppendTextLiteral(const TDBHelper& helper, std::string_view text, std::string& out) {
     if (std::none_of(text.begin(), text.end(), IsControlChar)) {
-        return helper.StringLiteral(text);
+        helper.AppendStringLiteral(text, out);
+        return;
     }
-    std::string literal;
-    const auto join = [&](const std::string& part) {
-        literal += (literal.empty() ? "" : "+") + part;
+    const std::size_t literal_start = out.size();
+    const auto join = [&] {
+        if (out.size() > literal_start) {
+            out += '+';
+        }
     };
     std::size_t start = 0;
     for (std::size_t index = 0; index < text.size(); ++index) {
@@ -30,15 +33,17 @@ std::string TextLiteral(const TDBHelper& helper, std::string_view text) {
             continue;
         }
         if (index > start) {
-            join(helper.StringLiteral(text.substr(start, index - start)));
+            join();
+            helper.AppendStringLiteral(text.substr(start, index - start), out);
         }
-        join("nchar(" + std::to_string(static_cast<unsigned char>(text[index])) + ")");
+        join();
+        out += "nchar(" + std::to_string(static_cast<unsigned char>(text[index])) + ")";
         start = index + 1;
     }
     if (start < text.size()) {
-        join(helper.StringLiteral(text.substr(start)));
+        join();
+        helper.AppendStringLiteral(text.substr(start), out);
     }
-    return literal;
 }
 
 bool Contains(const std::vector<std::string>& names, std::string_view name) {
@@ -158,7 +163,24 @@ TParamLiteral TValueRenderer::LiteralOf(int column, const TStoredValue& value) c
         case TStoredValue::TKind::Text:
             break;
     }
-    return {TextLiteral(*FDBHelper, value.Text), false};
+    TParamLiteral literal;
+    AppendTextLiteral(*FDBHelper, value.Text, literal.Text);
+    return literal;
+}
+
+// Plain texts, the bulk of most files, skip the stored copy and reuse the
+// literal's buffer from the previous record.
+void TValueRenderer::SetParamLiteral(int column, std::string_view value, TParamLiteral& into) {
+    if (FPlan.ColumnCount() != FTable->FFieldNames.size()) {
+        SettlePlan();
+    }
+    if (!FPlan.KeepsText(column, value)) {
+        into = GetParamLiteral(column, value);
+        return;
+    }
+    into.ReplacesExpr = false;
+    into.Text.clear();
+    AppendTextLiteral(*FDBHelper, value, into.Text);
 }
 
 void TRecordLiterals::Reset(std::size_t column_count) {
@@ -175,7 +197,7 @@ void TRecordLiterals::Set(TValueRenderer& values, int column, std::string_view v
     if (index >= FSlots.size()) {
         return;
     }
-    FLiterals[index] = values.GetParamLiteral(column, value);
+    values.SetParamLiteral(column, value, FLiterals[index]);
     FSlots[index] = &FLiterals[index];
 }
 

@@ -52,6 +52,8 @@ class TValueRenderer {
     TParamLiteral GetParamLiteral(int column, std::string_view value) {
         return LiteralOf(column, ConvertValue(column, value));
     }
+    // The same literal into `into`, whose buffer is reused where it can be.
+    void SetParamLiteral(int column, std::string_view value, TParamLiteral& into);
 
   private:
     void ClassifyFields();

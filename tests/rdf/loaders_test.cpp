@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "rdf/rdf_file_struct.h"
+#include "rdf/row_sinks.h"
 #include "rdf_test_util.h"
 #include "support/test_support.h"
 
@@ -184,6 +185,76 @@ TEST(RdfFileStruct, ChunkedReadingDeliversEveryStatementOnceInOrder) {
     file.First(5);
     file.ReadValues(values);
     EXPECT_EQ(values[2], "5");
+}
+
+// Without a count of the whole file ahead, a chunked file's row estimate
+// comes from its first chunk, and a malformed line far into the file is
+// still reported at its own line.
+TEST(RdfFileStruct, ChunkedFileEstimatesItsLinesAndReportsLaterLinesExactly) {
+    testing::TTempDir dir;
+    const testing::TLoadAllLimit limit(1000);
+    std::string text;
+    constexpr int kLines = 5000;
+    constexpr int kBadLine = 4321;
+    for (int line = 1; line <= kLines; ++line) {
+        text += line == kBadLine ? "<http://ex/s> broken .\n"
+                                 : "<http://ex/s" + std::to_string(line) + "> <http://ex/p> \"" +
+                                       std::to_string(line) + "\" .\n";
+    }
+    TRdfFileStruct file;
+    file.LoadFile(dir.Write("bad.nt", text));
+    ASSERT_TRUE(file.IsChunked());
+    EXPECT_NEAR(static_cast<double>(file.GetRecordCount()), kLines, kLines * 0.05);
+    std::int64_t rows = 0;
+    for (file.First(0); file.HasRecord(); file.Next()) {
+        ++rows;
+    }
+    EXPECT_EQ(rows, kLines - 1);
+    const auto& errors = file.Loader()->ParseErrors().Texts();
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_NE(errors[0].find("bad.nt:" + std::to_string(kBadLine) + ":15: "), std::string::npos)
+        << errors[0];
+}
+
+// In memory the rows are the program's own: SQL still sees a table with
+// row ids from 1 in insertion order, empty texts as '' and not NULL.
+TEST(TripleTable, MemoryRowsAnswerSqlLikeATable) {
+    TTripleTable triples;
+    triples.AddTriple("s1", "p", "o1", "", "", "");
+    triples.AddTriple("s2", "p", "", "g", "en", "http://ex/p");
+    triples.AddTriple("s1", "q", "o3", "", "", "");
+    TSqliteDatabase& database = triples.Database();
+    EXPECT_EQ(database.QueryInteger("select count(1) from t_spo where object=''"), 1);
+    EXPECT_EQ(database.QueryInteger("select count(1) from t_spo where graph_name is null"), 0);
+    EXPECT_EQ(database.QueryInteger("select max(rowid) from t_spo"), 3);
+    EXPECT_EQ(database.QueryInteger("select rowid from t_spo where object_datatype='en'"), 2);
+    EXPECT_EQ(testing::TripleRows(triples), (Rows{"s1|p|o1||", "s2|p||g|en", "s1|q|o3||"}));
+    EXPECT_EQ(triples.Count(), 3);
+    triples.Clear();
+    EXPECT_EQ(database.QueryInteger("select count(1) from t_spo"), 0);
+}
+
+// Links beyond the held bytes move to the table: each is still found, and
+// the first link of a label wins wherever it is kept.
+TEST(BlankNodeLinks, MovedLinksAreFoundAndTheFirstLinkWins) {
+    TTripleTable triples;
+    TBlankNodeLinks links(triples.Database(), 4096);
+    constexpr int kLinks = 2000;
+    for (int index = 0; index < kLinks; ++index) {
+        const std::string number = std::to_string(index);
+        links.Add("http://ex/s" + number, "address", "http://ex/address", "_:b" + number);
+    }
+    links.Add("http://ex/other", "home", "http://ex/home", "_:b7");
+    links.Add("http://ex/other", "home", "http://ex/home", "_:b" + std::to_string(kLinks - 1));
+    EXPECT_GT(links.Spilled(), kLinks / 2);
+    std::string subject, property, property_iri;
+    for (int index = 0; index < kLinks; ++index) {
+        ASSERT_TRUE(links.Find("_:b" + std::to_string(index), subject, property, property_iri));
+        EXPECT_EQ(subject, "http://ex/s" + std::to_string(index));
+        EXPECT_EQ(property, "address");
+        EXPECT_EQ(property_iri, "http://ex/address");
+    }
+    EXPECT_FALSE(links.Find("_:unknown", subject, property, property_iri));
 }
 
 }  // namespace

@@ -215,5 +215,36 @@ TEST(FileHelpers, PreviewOfManyLinesShowsHeadAndTail) {
     EXPECT_TRUE(preview.ends_with("line 150\r\n"));
 }
 
+// The preview counts lines only as far as its layout needs, and lays out
+// any file as the full count would.
+TEST(FileHelpers, PreviewWithoutAWholeCountMatchesTheCountedOne) {
+    testing::TTempDir dir;
+    for (const int line_count : {2, 100, 101, 150}) {
+        std::string text;
+        for (int line_index = 1; line_index <= line_count; ++line_index) {
+            text += "line " + std::to_string(line_index) + "\n";
+        }
+        const std::string path = dir.Write("lines.txt", text);
+        EXPECT_EQ(CountLinesUpTo(path, 100), std::min(line_count, 101));
+        EXPECT_EQ(GetFilePreview(path), GetFilePreview(path, line_count)) << line_count;
+    }
+    const std::string path = dir.Write("two.txt", std::string(150000, 'a') + "\n" + "b");
+    EXPECT_EQ(GetFilePreview(path), GetFilePreview(path, 2));
+}
+
+// Small files are counted exactly; larger ones are estimated from their
+// first block and never read whole.
+TEST(FileHelpers, LineCountDescriptionIsExactOrAnEstimate) {
+    testing::TTempDir dir;
+    EXPECT_EQ(DescribeLineCount(dir.Write("small.txt", "a\nb\nc")), "3 lines");
+    const std::string line(99, 'x');
+    std::string text;
+    while (text.size() < 2 * TBlockTextReader::kBlockSize) {
+        text += line + "\n";
+    }
+    const std::string description = DescribeLineCount(dir.Write("large.txt", text));
+    EXPECT_EQ(description, "about " + std::to_string(text.size() / 100) + " lines");
+}
+
 }  // namespace
 }  // namespace trivanta
