@@ -38,7 +38,7 @@ TStartTaskDlg::TStartTaskDlg(bool folder_tasks, QWidget* parent)
     AddLink(TStartChoice::SessionNTo1, "Session - N Files To 1 Table",
             "Open a saved folder session (*.rin)");
     AddLink(TStartChoice::Wizard1To1, "Wizard - 1 File To 1 Table",
-            "Import one RDF file into a table or a SQL script");
+            "Import one RDF file or URL into a table or a SQL script");
     AddLink(TStartChoice::WizardNTo1, "Wizard - N Files To 1 Table ",
             "Import every RDF file of a folder into one table");
     for (const auto& [choice, link] : FLinks) {
@@ -56,9 +56,6 @@ TStartTaskDlg::TStartTaskDlg(bool folder_tasks, QWidget* parent)
     for (QWidget* folder_task : std::initializer_list<QWidget*>{
              Link(TStartChoice::SessionNTo1), Link(TStartChoice::WizardNTo1), FRecentNTo1}) {
         folder_task->setEnabled(folder_task->isEnabled() && folder_tasks);
-        if (!folder_tasks) {
-            folder_task->setToolTip("Waits for the folder wizard");
-        }
     }
     FNotShow->setChecked(ReadNotShowLaunch());
     // Ticked means "do not show": stored as it reads.

@@ -208,7 +208,9 @@ void SessionPictures() {
     TRecentFileList recent("1To1SessionList");
     recent.Add(GetDocumentsFolder() + "Trivanta/people.rif");
     recent.Add(GetDocumentsFolder() + "Trivanta/orders_nightly.rif");
-    TStartTaskDlg start(false);
+    TRecentFileList recent_folders("NTo1SessionList");
+    recent_folders.Add(GetDocumentsFolder() + "Trivanta/monthly_exports.rin");
+    TStartTaskDlg start(true);
     Save(start, "start_dialog");
     TSessionSaveDlg save({GetDocumentsFolder() + "Trivanta/people.rif",
                           "1 To 1 Rdf Import Session (*.rif)|*.rif", "rif",
