@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "accepting_create_dialog.h"
 #include "app/program_classes.h"
 #include "app/rdf_to_db_factory.h"
 #include "convert/convert_session.h"
@@ -172,29 +173,6 @@ TEST_P(TypedScript, AFolderRunsTableFitsEveryFile) {
     }
 }
 
-// The create-table dialog's OK on the proposal as it stands.
-class TAcceptProposal : public TCreateTableDialog {
-  public:
-    explicit TAcceptProposal(std::string table) : FTableName(std::move(table)) {}
-    bool ShowModal(TCreateTableCommand& command) override {
-        Proposed = command.Columns();
-        TTableInfo info;
-        info.FSchema = command.Schema();
-        info.FTableName = FTableName;
-        for (const auto& [name, type] : command.Columns()) {
-            info.FColumnNames.push_back(name);
-            info.FColumnTypes.Set(name, type);
-        }
-        return command.CreateTable(info);
-    }
-    std::string GetTableName() const override { return FTableName; }
-
-    TNameValueList Proposed;
-
-  private:
-    std::string FTableName;
-};
-
 // "Create New Table" types the table from the whole file as the script does,
 // so the database run that follows stores every row: a long value after
 // many short ones, and typed literals in their own types.
@@ -226,8 +204,8 @@ TEST_P(TypedScript, ANewTableFitsEveryValueOfTheFile) {
 
     TDestTableCreator creator(destination);
     creator.SetSourceOptions(&session->GetSourceOptions());
-    auto dialog = std::make_unique<TAcceptProposal>(table);
-    const TAcceptProposal& shown = *dialog;
+    auto dialog = std::make_unique<testing::TAcceptingCreateDialog>(table);
+    const testing::TAcceptingCreateDialog& shown = *dialog;
     creator.Command().SetDialog(std::move(dialog));
     ASSERT_TRUE(creator.Execute());
     EXPECT_EQ(shown.Proposed.Value("note"), "nvarchar(300)");

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "accepting_create_dialog.h"
 #include "mssql/db_dictionary.h"
 #include "mssql/db_object_factory.h"
 #include "mssql/sql_executor.h"
@@ -65,29 +66,6 @@ TEST_P(TableCreatorExec, RunsTheCreateStatementThenItsIndexes) {
     DropTableIfExists("[Sales Data]");
 }
 
-// A dialog that accepts the proposal as it stands.
-class TAcceptingDialog : public TCreateTableDialog {
-  public:
-    bool ShowModal(TCreateTableCommand& command) override {
-        Proposed = command.Columns();
-        FTableName = command.ProposedTableName();
-        TTableInfo info;
-        info.FSchema = command.Schema();
-        info.FTableName = FTableName;
-        for (const auto& [name, type] : command.Columns()) {
-            info.FColumnNames.push_back(name);
-            info.FColumnTypes.Set(name, type);
-        }
-        return command.CreateTable(info);
-    }
-    std::string GetTableName() const override { return FTableName; }
-
-    TNameValueList Proposed;
-
-  private:
-    std::string FTableName;
-};
-
 // A CSV source whose columns come typed, as a sampled source's do.
 class TTypedCsvSource : public testing::TCsvSourceOptions {
   public:
@@ -110,8 +88,8 @@ TEST_P(TableCreatorExec, DestinationCreatorMakesATableForTheSourceColumns) {
     source.SelectAllColumns();
     TDestTableCreator creator(destination);
     creator.SetSourceOptions(&source);
-    auto dialog = std::make_unique<TAcceptingDialog>();
-    TAcceptingDialog& shown = *dialog;
+    auto dialog = std::make_unique<testing::TAcceptingCreateDialog>();
+    testing::TAcceptingCreateDialog& shown = *dialog;
     creator.Command().SetDialog(std::move(dialog));
     EXPECT_TRUE(creator.Execute());
     EXPECT_EQ(creator.GetCreatedTableName(), "people_2021_csv");
