@@ -5,7 +5,6 @@
 
 #include "mssql/bulk_executor.h"
 #include "mssql/db_writer.h"
-#include "platform/strings.h"
 #include "writer_rig.h"
 
 #ifdef TRIVANTA_WITH_STANDIN
@@ -18,6 +17,7 @@
 namespace trivanta {
 namespace {
 
+using testing::BadRows;
 using testing::NumberedRows;
 using testing::TBackend;
 using testing::TRows;
@@ -46,14 +46,6 @@ class TBulkProbeWriter : public TMsSqlWriter {
 
     int* FBulkBatches;
 };
-
-std::size_t BadRowCount(const std::string& bad_file) {
-    std::size_t rows = 0;
-    for (const std::string& line : SplitText(ReplaceAll(bad_file, "\r\n", "\n"), "\n")) {
-        rows += Trim(line).empty() ? 0 : 1;
-    }
-    return rows == 0 ? 0 : rows - 1;  // without the header
-}
 
 class BulkWriter : public testing::WriterFixture, public ::testing::WithParamInterface<TBackend> {
   protected:
@@ -124,7 +116,7 @@ TEST_P(BulkWriter, RefusedRowsOfABulkBatchAloneGoToTheBadFile) {
     EXPECT_EQ(run.ProcessedRows, 2496);
     EXPECT_EQ(Count("select count(*) from t_keys where name = 'new'"), 2496);
     EXPECT_EQ(Count("select count(*) from t_keys"), 2498);
-    EXPECT_EQ(BadRowCount(run.BadFile), 4u) << run.BadFile;
+    EXPECT_EQ(BadRows(run.BadFile).size(), 4u) << run.BadFile;
     ASSERT_FALSE(run.Errors.empty());
     EXPECT_TRUE(run.Errors[0].ends_with("Write error at index:  1005 1010 2000 2100"))
         << run.Errors[0];
@@ -214,7 +206,7 @@ TEST_F(BulkServerStops, CommittedAndReportedRowsAreTheRowsRead) {
     EXPECT_EQ(committed, 5000);
     EXPECT_EQ(run.ProcessedRows, committed);
     EXPECT_EQ(run.ErrorRows, 5000);
-    EXPECT_EQ(BadRowCount(run.BadFile), 5000u);
+    EXPECT_EQ(BadRows(run.BadFile).size(), 5000u);
     EXPECT_EQ(run.ProcessedRows + run.ErrorRows, read);
 }
 

@@ -8,7 +8,6 @@
 #include "convert/grid_data_converter.h"
 #include "convert/stop_request.h"
 #include "mssql/db_writer.h"
-#include "platform/strings.h"
 #include "writer_rig.h"
 
 #ifdef TRIVANTA_WITH_STANDIN
@@ -20,6 +19,7 @@
 namespace trivanta {
 namespace {
 
+using testing::BadRows;
 using testing::NumberedRows;
 using testing::TBackend;
 using testing::THookReader;
@@ -30,20 +30,6 @@ bool AnyContains(const std::vector<std::string>& texts, const std::string& part)
     return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
         return text.find(part) != std::string::npos;
     });
-}
-
-// The bad file's rows: its lines without the header and the blank lines.
-std::vector<std::string> BadRows(const std::string& bad_file) {
-    std::vector<std::string> rows;
-    for (const std::string& line : SplitText(ReplaceAll(bad_file, "\r\n", "\n"), "\n")) {
-        if (!Trim(line).empty()) {
-            rows.push_back(line);
-        }
-    }
-    if (!rows.empty()) {
-        rows.erase(rows.begin());
-    }
-    return rows;
 }
 
 class WriterFailures : public testing::WriterFixture,

@@ -7,6 +7,7 @@
 #include "mssql/sql_executor.h"
 #include "mssql/sql_writer.h"
 #include "platform/files.h"
+#include "platform/strings.h"
 
 namespace trivanta::testing {
 
@@ -130,6 +131,19 @@ TRows NumberedRows(int count, const std::vector<std::string>& rest) {
     for (int row = 1; row <= count; ++row) {
         rows.push_back({std::to_string(row)});
         rows.back().insert(rows.back().end(), rest.begin(), rest.end());
+    }
+    return rows;
+}
+
+std::vector<std::string> BadRows(const std::string& bad_file) {
+    std::vector<std::string> rows;
+    for (const std::string& line : SplitText(ReplaceAll(bad_file, "\r\n", "\n"), "\n")) {
+        if (!Trim(line).empty()) {
+            rows.push_back(line);
+        }
+    }
+    if (!rows.empty()) {
+        rows.erase(rows.begin());
     }
     return rows;
 }

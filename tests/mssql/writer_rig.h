@@ -92,4 +92,7 @@ class TArrayPathWriter : public TMsSqlWriter {
 // Rows "1".."count" in the first column and the given texts after it.
 TRows NumberedRows(int count, const std::vector<std::string>& rest);
 
+// The bad file's rows: its lines without the header and the blank lines.
+std::vector<std::string> BadRows(const std::string& bad_file);
+
 }  // namespace trivanta::testing
