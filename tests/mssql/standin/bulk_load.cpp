@@ -25,10 +25,6 @@ struct TBulkData {
     TRows Rows;
 };
 
-bool IsLegacyLongCode(std::uint8_t code) {
-    return code == 0x22 || code == 0x23 || code == 0x63;
-}
-
 std::vector<TBulkColumn> ReadColumnMetadata(TTdsReader& in) {
     if (in.Byte() != kColMetadataToken)
         throw TProtocolError("a bulk load must start with its column metadata");
@@ -37,7 +33,7 @@ std::vector<TBulkColumn> ReadColumnMetadata(TTdsReader& in) {
         in.UInt32();  // user type
         in.UInt16();  // flags
         column.Wire = ReadTypeInfo(in);
-        if (IsLegacyLongCode(column.Wire.Code)) {
+        if (IsLegacyLong(column.Wire.Code)) {
             for (int parts = in.Byte(); parts > 0; --parts)
                 in.UsVarChar();  // the table name of text, ntext and image columns
         }

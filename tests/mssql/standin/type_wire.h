@@ -30,6 +30,8 @@ struct TWireType {
     TSqlType Type;
 };
 
+// text, ntext and image: four-byte lengths, and a table name in column metadata.
+bool IsLegacyLong(std::uint8_t code);
 TWireType ReadTypeInfo(TTdsReader& in);
 // One value of `wire`'s type (a ROW token's column, a parameter's value).
 TSqlValue ReadWireValue(TTdsReader& in, const TWireType& wire);

@@ -14,7 +14,60 @@ namespace trivanta::standin {
 using namespace wire;
 using TUInt128 = unsigned __int128;
 
+bool IsLegacyLong(std::uint8_t code) {
+    return code == kText || code == kNText || code == kImage;
+}
+
 namespace {
+
+// How a type's TYPE_INFO and its values are laid out; one list of codes
+// serves both the type reader and the value reader.
+enum class TLayout { Sized, Decimal, Date, Character, Fixed };
+
+TLayout LayoutOf(std::uint8_t code) {
+    switch (code) {
+        case kIntN:
+        case kBitN:
+        case kFltN:
+        case kMoneyN:
+        case kDateTimN:
+        case kGuid:
+            return TLayout::Sized;
+        case kDecimalN:
+        case kNumericN:
+            return TLayout::Decimal;
+        case kDateN:
+        case kTimeN:
+        case kDateTime2N:
+        case kDateTimeOffsetN:
+            return TLayout::Date;
+        case kNVarChar:
+        case kNChar:
+        case kNText:
+        case kBigVarChar:
+        case kBigChar:
+        case kText:
+        case kBigVarBinary:
+        case kBigBinary:
+        case kImage:
+            return TLayout::Character;
+        case kInt1:
+        case kBit:
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kFlt4:
+        case kFlt8:
+        case kMoney:
+        case kMoney4:
+        case kDateTime:
+        case kDateTim4:
+        case kNull:
+            return TLayout::Fixed;
+        default:
+            throw TProtocolError("unsupported parameter type 0x" + std::to_string(code));
+    }
+}
 
 std::string ReadPlp(TTdsReader& in, bool& is_null) {
     std::uint64_t total = in.UInt64();
@@ -173,10 +226,6 @@ TSqlValue ReadDateValue(TTdsReader& in, std::uint8_t code, int scale) {
     return TSqlValue::Str(text);
 }
 
-bool IsLegacyLong(std::uint8_t code) {
-    return code == kText || code == kNText || code == kImage;
-}
-
 bool IsUnicodeCode(std::uint8_t code) {
     return code == kNVarChar || code == kNChar || code == kNText;
 }
@@ -249,72 +298,38 @@ TSqlValue ReadCharacterValue(TTdsReader& in, const TWireType& wire) {
 TWireType ReadTypeInfo(TTdsReader& in) {
     TWireType wire;
     wire.Code = in.Byte();
-    switch (wire.Code) {
-        case kIntN:
-        case kBitN:
-        case kFltN:
-        case kMoneyN:
-        case kDateTimN:
-        case kGuid:
+    switch (LayoutOf(wire.Code)) {
+        case TLayout::Sized:
             wire.MaxLength = in.Byte();
             wire.Type = wire.Code == kGuid ? TSqlType{TTypeKind::UniqueIdentifier, 0, 0, 0}
                                            : FixedType(wire.Code, static_cast<int>(wire.MaxLength));
             return wire;
-        case kDecimalN:
-        case kNumericN:
+        case TLayout::Decimal:
             wire.MaxLength = in.Byte();
             wire.Type.Kind = wire.Code == kNumericN ? TTypeKind::Numeric : TTypeKind::Decimal;
             wire.Type.Precision = in.Byte();
             wire.Type.Scale = in.Byte();
             return wire;
-        case kDateN:
-        case kTimeN:
-        case kDateTime2N:
-        case kDateTimeOffsetN:
+        case TLayout::Date:
             wire.Type.Precision = wire.Code == kDateN ? 0 : in.Byte();
             wire.Type.Kind = wire.Code == kDateN        ? TTypeKind::Date
                              : wire.Code == kTimeN      ? TTypeKind::Time
                              : wire.Code == kDateTime2N ? TTypeKind::DateTime2
                                                         : TTypeKind::DateTimeOffset;
             return wire;
-        case kNVarChar:
-        case kNChar:
-        case kNText:
-        case kBigVarChar:
-        case kBigChar:
-        case kText:
-        case kBigVarBinary:
-        case kBigBinary:
-        case kImage:
+        case TLayout::Character:
             return ReadCharacterType(in, wire.Code);
-        case kInt1:
-        case kBit:
-        case kInt2:
-        case kInt4:
-        case kInt8:
-        case kFlt4:
-        case kFlt8:
-        case kMoney:
-        case kMoney4:
-        case kDateTime:
-        case kDateTim4:
-        case kNull:
-            wire.MaxLength = static_cast<std::uint32_t>(FixedSize(wire.Code));
-            wire.Type = FixedType(wire.Code, static_cast<int>(wire.MaxLength));
-            return wire;
-        default:
-            throw TProtocolError("unsupported parameter type 0x" + std::to_string(wire.Code));
+        case TLayout::Fixed:
+            break;
     }
+    wire.MaxLength = static_cast<std::uint32_t>(FixedSize(wire.Code));
+    wire.Type = FixedType(wire.Code, static_cast<int>(wire.MaxLength));
+    return wire;
 }
 
 TSqlValue ReadWireValue(TTdsReader& in, const TWireType& wire) {
-    switch (wire.Code) {
-        case kIntN:
-        case kBitN:
-        case kFltN:
-        case kMoneyN:
-        case kDateTimN:
-        case kGuid: {
+    switch (LayoutOf(wire.Code)) {
+        case TLayout::Sized: {
             const int size = in.Byte();
             if (size == 0)
                 return {};
@@ -324,29 +339,18 @@ TSqlValue ReadWireValue(TTdsReader& in, const TWireType& wire) {
             }
             return ReadFixedValue(in, FixedType(wire.Code, size), size);
         }
-        case kDecimalN:
-        case kNumericN:
+        case TLayout::Decimal:
             return ReadDecimalValue(in, wire.Type);
-        case kDateN:
-        case kTimeN:
-        case kDateTime2N:
-        case kDateTimeOffsetN:
+        case TLayout::Date:
             return ReadDateValue(in, wire.Code, wire.Type.Precision);
-        case kNVarChar:
-        case kNChar:
-        case kNText:
-        case kBigVarChar:
-        case kBigChar:
-        case kText:
-        case kBigVarBinary:
-        case kBigBinary:
-        case kImage:
+        case TLayout::Character:
             return ReadCharacterValue(in, wire);
-        default:
-            if (wire.MaxLength == 0)
-                return {};
-            return ReadFixedValue(in, wire.Type, static_cast<int>(wire.MaxLength));
+        case TLayout::Fixed:
+            break;
     }
+    if (wire.MaxLength == 0)
+        return {};
+    return ReadFixedValue(in, wire.Type, static_cast<int>(wire.MaxLength));
 }
 
 TTypedValue ReadTypedValue(TTdsReader& in) {
