@@ -78,7 +78,6 @@ TSqlCreator::~TSqlCreator() = default;
 
 void TSqlCreator::SetTable(TDBTableStruct* table) {
     FTable = table;
-    FDBHelper = CreateDBHelper(table->FDBType);
     FValues.SetTable(table);
 }
 
@@ -98,9 +97,9 @@ void TSqlCreator::BuildParamExprs() {
         if (db_type.empty()) {
             FParamExprs.push_back(":" + param);
         } else if (FValues.IsLobField(FTable->FFieldNames[column])) {
-            FParamExprs.push_back(FDBHelper->GetLobParamExpr(param, db_type));
+            FParamExprs.push_back(DBHelper().GetLobParamExpr(param, db_type));
         } else {
-            FParamExprs.push_back(FDBHelper->GetParamExpr(param, db_type));
+            FParamExprs.push_back(DBHelper().GetParamExpr(param, db_type));
         }
         // The template keeps the expression around the marker, so a literal
         // can take the marker's place or the whole expression's.
@@ -114,7 +113,7 @@ void TSqlCreator::BuildParamExprs() {
 }
 
 std::string TSqlCreator::GetQualifiedTableName() const {
-    return FDBHelper->GetQualifiedName(FTable->FSchema, FTable->FTableName);
+    return DBHelper().GetQualifiedName(FTable->FSchema, FTable->FTableName);
 }
 
 std::string TSqlCreator::GetTruncateSql() const {
@@ -127,7 +126,7 @@ std::string TSqlCreator::GetDeleteSql() const {
 
 std::string TSqlCreator::GetInsertHead() const {
     return "insert into " + GetQualifiedTableName() + " (" +
-           FDBHelper->JoinQuotedNames(FTable->FFieldNames) + ") \r\n  values";
+           DBHelper().JoinQuotedNames(FTable->FFieldNames) + ") \r\n  values";
 }
 
 TSqlTemplate TSqlCreator::GetValuesRowTemplate() const {
@@ -193,7 +192,7 @@ TSqlTemplate TSqlCreator::GetUpdateTemplate() const {
 
 TSqlTemplate TSqlCreator::GetUpsertTemplate() const {
     const std::size_t key = UpdateKeyIndex();
-    return FDBHelper->GetUpsertSql(GetQualifiedTableName(), FExprs, FTable->FFieldNames,
+    return DBHelper().GetUpsertSql(GetQualifiedTableName(), FExprs, FTable->FFieldNames,
                                    Trim(FTable->FUpdateKey), FExprs[key]);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +22,10 @@ class TSqlCreator {
     TSqlCreator(const TSqlCreator&) = delete;
     TSqlCreator& operator=(const TSqlCreator&) = delete;
 
-    // Remembers the table (not owned) and creates the helper of its kind.
+    // Remembers the table (not owned); the renderer holds the helper of its kind.
     void SetTable(TDBTableStruct* table);
     TDBTableStruct& Table() const { return *FTable; }
-    TDBHelper& DBHelper() const { return *FDBHelper; }
+    TDBHelper& DBHelper() const { return FValues.DBHelper(); }
     TValueRenderer& Values() { return FValues; }
 
     // Resets the per-run state and builds names, classes and expressions.
@@ -67,7 +66,7 @@ class TSqlCreator {
     bool HasFieldOfDBType(std::string_view db_type) const;
     bool HasBinaryLob() const { return FValues.HasBinaryLob(); }
     std::string GetQualifiedTableName() const;
-    std::string QuoteFieldName(std::string_view name) const { return FDBHelper->QuoteName(name); }
+    std::string QuoteFieldName(std::string_view name) const { return DBHelper().QuoteName(name); }
 
   private:
     void BuildParamExprs();
@@ -79,7 +78,6 @@ class TSqlCreator {
     std::vector<std::string> FParamExprs;
     std::vector<TSqlTemplate> FExprs;
     TDBTableStruct* FTable = nullptr;
-    std::unique_ptr<TDBHelper> FDBHelper;
     TValueRenderer FValues;
 };
 

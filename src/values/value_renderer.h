@@ -25,6 +25,8 @@ class TValueRenderer {
 
     // Remembers the table (not owned) and the literals of its kind.
     void SetTable(TDBTableStruct* table);
+    // The helper of the table's kind, which writes its literals.
+    TDBHelper& DBHelper() const { return *FDBHelper; }
     // Script output: finds the date and number columns in the sample.
     void SetSourceSample(const TSourceSample& rows);
     void SetNumberFieldsByType(const std::map<std::string, TFieldType, TNoCaseLess>& types);
