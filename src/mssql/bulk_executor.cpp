@@ -167,11 +167,12 @@ bool TBulkCopyExecutor::CopyBatch(int rows, std::vector<int>& refused, std::stri
 
 // The driver stages each value in a buffer of 4,096 bytes however wide the
 // column, and overruns it with a longer one; such rows are written alone.
+// Only stored texts can be that long: a number's text is short.
 bool TBulkCopyExecutor::FitsBulkLoad(int slot) const {
     for (std::size_t column = 0; column < FHostTypes.size(); ++column) {
-        const TParamValue& value = SlotValue(slot, static_cast<int>(column));
-        if (FHostTypes[column] == TBulkHostType::Text && !value.IsNull() &&
-            TextOf(value, FScratch).size() > kMaxTextBytes) {
+        const std::string* text = SlotValue(slot, static_cast<int>(column)).StoredText();
+        if (FHostTypes[column] == TBulkHostType::Text && text != nullptr &&
+            text->size() > kMaxTextBytes) {
             return false;
         }
     }

@@ -54,7 +54,7 @@ class TBulkCopyExecutor : public TBatchOperateExecutor {
     bool FUsable = false;
     int FBulkBatches = 0;
     std::unique_ptr<TBulkCopy> FCopy;
-    mutable std::string FScratch;
+    std::string FScratch;
 };
 
 }  // namespace trivanta
