@@ -8,12 +8,6 @@
 namespace trivanta {
 namespace {
 
-TJson Single(const char* key, TJson value) {
-    TJson object = TJson::MakeObject();
-    object.Set(key, std::move(value));
-    return object;
-}
-
 TJson OptionalIri(const std::optional<std::string>& iri) {
     return iri ? TJson(*iri) : TJson();
 }
@@ -23,6 +17,12 @@ void Fail(const char* code, const std::string& detail = {}) {
 }
 
 }  // namespace
+
+TJson SingleMemberObject(const char* key, TJson value) {
+    TJson object = TJson::MakeObject();
+    object.Set(key, std::move(value));
+    return object;
+}
 
 bool IsValueObject(const TJson& value) {
     return value.IsObject() && value.Has("@value");
@@ -96,7 +96,7 @@ TJson TJsonLdExpander::ExpandArray(const TContextPtr& active, const std::string&
     for (const TJson& item : element.Items) {
         TJson expanded = Expand(active, active_property, item, base_url, from_map);
         if (list && expanded.IsArray()) {
-            expanded = Single("@list", std::move(expanded));
+            expanded = SingleMemberObject("@list", std::move(expanded));
         }
         if (expanded.IsArray()) {
             for (TJson& inner : expanded.Items) {
@@ -237,10 +237,10 @@ TJson TJsonLdExpander::ExpandValue(const TActiveContext& active, const std::stri
     const std::optional<std::string> type_mapping =
         term != nullptr ? term->TypeMapping : std::nullopt;
     if (value.IsString() && (type_mapping == "@id" || type_mapping == "@vocab")) {
-        return Single("@id", OptionalIri(FProcessor.ExpandIri(active, value.Text, true,
-                                                              type_mapping == "@vocab")));
+        return SingleMemberObject("@id", OptionalIri(FProcessor.ExpandIri(
+                                             active, value.Text, true, type_mapping == "@vocab")));
     }
-    TJson result = Single("@value", value);
+    TJson result = SingleMemberObject("@value", value);
     if (type_mapping && *type_mapping != "@id" && *type_mapping != "@vocab" &&
         *type_mapping != "@none") {
         result.Set("@type", *type_mapping);

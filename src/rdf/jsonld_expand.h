@@ -15,6 +15,8 @@ bool IsListObject(const TJson& value);
 bool IsGraphObject(const TJson& value);
 // The value itself when it is an array, else an array of it (none for null).
 TJson AsArray(TJson value);
+// An object whose only member is `key`.
+TJson SingleMemberObject(const char* key, TJson value);
 
 class TJsonLdExpander {
   public:

@@ -9,12 +9,6 @@
 namespace trivanta {
 namespace {
 
-TJson Single(const char* key, TJson value) {
-    TJson object = TJson::MakeObject();
-    object.Set(key, std::move(value));
-    return object;
-}
-
 void Fail(const char* code, const std::string& detail = {}) {
     throw TJsonLdError(code, detail);
 }
@@ -187,7 +181,7 @@ void TJsonLdExpander::ExpandProperty(TFrame& frame, const std::string& key,
     const TTermDefinition& term = found != nullptr ? *found : kNoTerm;
     TJson expanded;
     if (term.TypeMapping == "@json") {
-        expanded = Single("@value", value);
+        expanded = SingleMemberObject("@value", value);
         expanded.Set("@type", "@json");
     } else if (term.HasContainer("@language") && value.IsObject()) {
         expanded = ExpandLanguageMap(*frame.Active, term, value);
@@ -202,12 +196,12 @@ void TJsonLdExpander::ExpandProperty(TFrame& frame, const std::string& key,
         return;
     }
     if (term.HasContainer("@list") && !IsListObject(expanded)) {
-        expanded = Single("@list", AsArray(std::move(expanded)));
+        expanded = SingleMemberObject("@list", AsArray(std::move(expanded)));
     }
     if (term.HasContainer("@graph") && !term.HasContainer("@id") && !term.HasContainer("@index")) {
         TJson graphs = TJson::MakeArray();
         for (TJson& item : AsArray(std::move(expanded)).Items) {
-            graphs.Items.push_back(Single("@graph", AsArray(std::move(item))));
+            graphs.Items.push_back(SingleMemberObject("@graph", AsArray(std::move(item))));
         }
         expanded = std::move(graphs);
     }
@@ -234,7 +228,7 @@ TJson TJsonLdExpander::ExpandLanguageMap(const TActiveContext& active, const TTe
             if (!item.IsString()) {
                 Fail("invalid language map value", language);
             }
-            TJson object = Single("@value", item);
+            TJson object = SingleMemberObject("@value", item);
             if (!none) {
                 object.Set("@language", language);
             }
@@ -267,7 +261,7 @@ TJson TJsonLdExpander::ExpandIndexMap(const TContextPtr& active, const std::stri
         const TJson items = Expand(map_context, key, AsArray(member->second), base_url, true);
         for (TJson item : AsArray(items).Items) {
             if (term.HasContainer("@graph") && !IsGraphObject(item)) {
-                item = Single("@graph", AsArray(std::move(item)));
+                item = SingleMemberObject("@graph", AsArray(std::move(item)));
             }
             if (expanded_index != "@none") {
                 AddIndex(*active, term, index, expanded_index, item);

@@ -27,6 +27,12 @@ bool IsUntyped(const TTerm& object) {
     return object.Datatype.empty() && object.Language.empty();
 }
 
+// The two filter bits that stand for a label.
+std::array<std::size_t, 2> FilterBits(std::string_view label) {
+    const std::size_t hash = std::hash<std::string_view>{}(label);
+    return {hash % TBlankNodeLinks::kFilterBits, (hash >> 29) % TBlankNodeLinks::kFilterBits};
+}
+
 }  // namespace
 
 // The temporary file of an attached empty name is made on first use only.
@@ -97,17 +103,17 @@ bool TBlankNodeLinks::MaybeSpilled(std::string_view label) const {
     if (FSpilledFilter.empty()) {
         return false;
     }
-    const std::size_t hash = std::hash<std::string_view>{}(label);
-    return FSpilledFilter[hash % kFilterBits] && FSpilledFilter[(hash >> 29) % kFilterBits];
+    const auto [first, second] = FilterBits(label);
+    return FSpilledFilter[first] && FSpilledFilter[second];
 }
 
 void TBlankNodeLinks::MarkSpilled(std::string_view label) {
     if (FSpilledFilter.empty()) {
         FSpilledFilter.assign(kFilterBits, false);
     }
-    const std::size_t hash = std::hash<std::string_view>{}(label);
-    FSpilledFilter[hash % kFilterBits] = true;
-    FSpilledFilter[(hash >> 29) % kFilterBits] = true;
+    const auto [first, second] = FilterBits(label);
+    FSpilledFilter[first] = true;
+    FSpilledFilter[second] = true;
 }
 
 // Runs inside the loader's batch when there is one, else in its own. Labels

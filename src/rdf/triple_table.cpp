@@ -128,12 +128,10 @@ void TSqliteDatabase::RaiseError(std::string_view /*action*/) const {
 TTripleTable::TTripleTable(TSqliteStorage storage, std::int64_t cache_bytes)
     : FDatabase(storage, cache_bytes) {
     if (storage == TSqliteStorage::Memory) {
-        FRows.Register(FDatabase.Handle(), "t_spo");
+        FRows.Register(FDatabase, "t_spo");
         return;
     }
-    FDatabase.Execute(
-        "create table t_spo (subject text, predicate text, object text, graph_name text, "
-        "object_datatype text, predicate_iri text)");
+    FDatabase.Execute("create table t_spo " + std::string(kTripleColumns));
     FInsert = std::make_unique<TSqlStatement>(
         FDatabase,
         "insert into t_spo (subject, predicate, object, graph_name, object_datatype, "

@@ -3,7 +3,8 @@
 #include <sqlite3.h>
 
 #include <cstring>
-#include <stdexcept>
+
+#include "rdf/triple_table.h"
 
 namespace trivanta {
 
@@ -63,10 +64,8 @@ const TTripleRows& RowsOf(sqlite3_vtab_cursor* cursor) {
 
 int Connect(sqlite3* database, void* aux, int /*argc*/, const char* const* /*argv*/,
             sqlite3_vtab** table, char** /*error*/) {
-    const int result = sqlite3_declare_vtab(
-        database,
-        "create table x (subject text, predicate text, object text, graph_name text, "
-        "object_datatype text, predicate_iri text)");
+    const std::string sql = "create table x " + std::string(kTripleColumns);
+    const int result = sqlite3_declare_vtab(database, sql.c_str());
     if (result != SQLITE_OK) {
         return result;
     }
@@ -155,20 +154,13 @@ const sqlite3_module kModule = MakeModule();
 
 }  // namespace
 
-void TTripleRows::Register(sqlite3* database, std::string_view name) {
+void TTripleRows::Register(TSqliteDatabase& database, std::string_view name) {
     const std::string module_name = "trivanta_rows_" + std::string(name);
-    if (sqlite3_create_module_v2(database, module_name.c_str(), &kModule, this, nullptr) !=
+    if (sqlite3_create_module_v2(database.Handle(), module_name.c_str(), &kModule, this, nullptr) !=
         SQLITE_OK) {
-        throw std::runtime_error(sqlite3_errmsg(database));
+        database.RaiseError("register rows");
     }
-    const std::string sql =
-        "create virtual table temp." + std::string(name) + " using " + module_name;
-    char* message = nullptr;
-    if (sqlite3_exec(database, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string text = message != nullptr ? message : "unknown SQLite error";
-        sqlite3_free(message);
-        throw std::runtime_error(text);
-    }
+    database.Execute("create virtual table temp." + std::string(name) + " using " + module_name);
 }
 
 }  // namespace trivanta

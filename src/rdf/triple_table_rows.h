@@ -6,13 +6,18 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
-
 // The rows of an in-memory `t_spo`, kept by the program and shown to SQLite
 // as a read-only virtual table. Appending a statement is a copy of its
 // texts into one growing buffer: no SQL statement runs per row, and the
 // data modes still query the table with plain SQL.
 namespace trivanta {
+
+class TSqliteDatabase;
+
+// The columns of `t_spo`, in the order rows hold them.
+inline constexpr std::string_view kTripleColumns =
+    "(subject text, predicate text, object text, graph_name text, object_datatype text, "
+    "predicate_iri text)";
 
 class TTripleRows {
   public:
@@ -27,7 +32,7 @@ class TTripleRows {
 
     // Makes the rows visible as table `name` of the database; the rows must
     // outlive the database.
-    void Register(sqlite3* database, std::string_view name);
+    void Register(TSqliteDatabase& database, std::string_view name);
 
   private:
     // Each row: its column lengths, then the texts one after another.
