@@ -43,6 +43,17 @@ std::string NotExists(const std::string& field, const std::string& value) {
     return field + ": \"" + value + "\" not exists.";
 }
 
+// A stored choice the list does not offer fails the load, with the list
+// focused for the user to pick another.
+void SelectStored(QComboBox* list, const std::string& field, const std::string& value) {
+    const int index = list->findText(QString::fromStdString(value));
+    if (index < 0) {
+        list->setFocus();
+        throw std::runtime_error(NotExists(field, value));
+    }
+    list->setCurrentIndex(index);
+}
+
 }  // namespace
 
 TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWizardPage(parent) {
@@ -293,24 +304,6 @@ void TOpenRdfDlg::ShowPreview() {
     }
 }
 
-void TOpenRdfDlg::SetDataMode(const QString& mode) {
-    const int index = FDataMode->findText(mode);
-    if (index < 0) {
-        FDataMode->setFocus();
-        throw std::runtime_error(NotExists("DataMode", mode.toStdString()));
-    }
-    FDataMode->setCurrentIndex(index);
-}
-
-void TOpenRdfDlg::SetClassType(const QString& class_type) {
-    const int index = FClassType->findText(class_type);
-    if (index < 0) {
-        FClassType->setFocus();
-        throw std::runtime_error(NotExists("RdfClassType", class_type.toStdString()));
-    }
-    FClassType->setCurrentIndex(index);
-}
-
 void TOpenRdfDlg::LoadFromOptions(TRdfSourceOptions& options) {
     // The stored way of reading comes first: the file is read once, by it.
     FJsonLdContextFile = options.JsonLdContextFile;
@@ -319,10 +312,10 @@ void TOpenRdfDlg::LoadFromOptions(TRdfSourceOptions& options) {
         std::max(0, FJsonLd->findData(QString::fromStdString(options.JsonLdProcessing))));
     FFilling = false;
     SetFileName(QString::fromStdString(options.GetSourceFile()));
-    SetDataMode(QString::fromStdString(options.DataMode.empty() ? std::string(kDataModeSpo)
-                                                                : options.DataMode));
+    SelectStored(FDataMode, "DataMode",
+                 options.DataMode.empty() ? std::string(kDataModeSpo) : options.DataMode);
     if (options.DataMode == kDataModeRelational) {
-        SetClassType(QString::fromStdString(options.GetClassType()));
+        SelectStored(FClassType, "RdfClassType", options.GetClassType());
     }
 }
 

@@ -30,8 +30,6 @@ class TOpenRdfDlg : public QWizardPage {
     // Loads the file's structure and preview; an empty name loads nothing.
     void SetFileName(const QString& name);
     QString FileName() const;
-    void SetDataMode(const QString& mode);
-    void SetClassType(const QString& class_type);
     // A folder's first file is given, not chosen: the field is read-only.
     void SetFileEditable(bool editable);
 
