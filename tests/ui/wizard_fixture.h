@@ -95,6 +95,12 @@ class WizardTest : public WizardFixture {
         FWizard->show();
         return *FWizard;
     }
+    // The window closed and a new one opened on the saved `session`.
+    T1To1Wizard& ReopenWizard(const std::string& session) {
+        FWizard.reset();
+        NewWizard().LoadSessionFile(session);
+        return *FWizard;
+    }
     // Source and destination filled, the summary page current.
     void FillPages(const std::string& table, const std::string& sql_file = {}) {
         T1To1Wizard& wizard = NewWizard();

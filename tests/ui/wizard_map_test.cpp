@@ -182,9 +182,7 @@ TEST_F(WizardTest, RelationalRowsOfAClassFromTheWizardAndFromItsSession) {
     EXPECT_EQ(Rows(sql), from_wizard);
 
     // Loading fills the pages in order and keeps the stored map.
-    FWizard.reset();
-    T1To1Wizard& loaded = NewWizard();
-    loaded.LoadSessionFile(session);
+    T1To1Wizard& loaded = ReopenWizard(session);
     EXPECT_EQ(loaded.currentId(), T1To1Wizard::kSummaryPage) << Errors();
     EXPECT_EQ(Column(*loaded.DestPage(), TColumnMapGrid::kTableField),
               (Names{"subject", "", "ex_name", "age"}));
@@ -209,10 +207,8 @@ TEST_F(WizardTest, SessionWithAMissingTableOpensOnTheDestinationPage) {
     TIniFile file(session);
     file.WriteString("Load", "DestSchema", "gone");
     file.UpdateFile();
-    FWizard.reset();
     FPrompter.Errors.clear();
-    T1To1Wizard& other = NewWizard();
-    other.LoadSessionFile(session);
+    T1To1Wizard& other = ReopenWizard(session);
     EXPECT_EQ(other.currentId(), T1To1Wizard::kDestPage);
     EXPECT_EQ(FPrompter.Errors, (Names{"Schema: \"gone\" not exists.", "select schema"}));
 }
@@ -252,9 +248,7 @@ TEST_F(WizardTest, JsonLdChoiceIsProposedForNewSessionsAndKeptForLoadedOnes) {
     const std::string session = SaveSession("ada");
     EXPECT_EQ(TIniFile(session).ReadString("Load", "JsonLdProcessing"), "TreeWalk");
 
-    FWizard.reset();
-    T1To1Wizard& loaded = NewWizard();
-    loaded.LoadSessionFile(session);
+    T1To1Wizard& loaded = ReopenWizard(session);
     EXPECT_EQ(loaded.SourcePage()->JsonLdList()->currentData().toString(), "TreeWalk");
     EXPECT_EQ(loaded.SourcePage()->PreviewGrid()->rowCount(), 2);
     EXPECT_TRUE(FPrompter.Questions.empty());

@@ -133,9 +133,7 @@ TEST_F(WizardTest, TableFromTheWizardAndFromItsSessionAgree) {
 TEST_F(WizardTest, LoadedSessionOpensOnTheSummaryWithItsFields) {
     FillPages("statements", FDir.File("out.sql"));
     const std::string session = SaveSession("people");
-    FWizard.reset();
-    T1To1Wizard& wizard = NewWizard();
-    wizard.LoadSessionFile(session);
+    T1To1Wizard& wizard = ReopenWizard(session);
     EXPECT_EQ(wizard.currentId(), T1To1Wizard::kSummaryPage) << Errors();
     EXPECT_EQ(wizard.SourcePage()->FileName().toStdString(), FSource);
     EXPECT_EQ(wizard.DestPage()->TableList()->currentText(), "statements");
@@ -268,9 +266,7 @@ TEST_F(WizardTest, ClosingDuringTheRunStopsIt) {
 TEST_F(WizardTest, ChangedLoadedSessionIsAskedAboutByItsFileName) {
     FillPages("statements", FDir.File("out.sql"));
     const std::string session = SaveSession("people");
-    FWizard.reset();
-    T1To1Wizard& wizard = NewWizard();
-    wizard.LoadSessionFile(session);
+    T1To1Wizard& wizard = ReopenWizard(session);
     wizard.SummaryPage()->findChild<QComboBox*>("cbbConvertRows")->setCurrentText("Part");
     wizard.SummaryPage()->RowCountEdit()->setValue(2);
     FPrompter.YesNoCancelAnswer = TAnswer::Cancel;
