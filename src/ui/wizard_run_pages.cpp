@@ -32,6 +32,11 @@ QSpinBox* NewCountEdit(QWidget* parent) {
     return edit;
 }
 
+// Counts are 64-bit; the spin boxes and the bar hold an int.
+int ClampedInt(std::int64_t value) {
+    return static_cast<int>(std::min<std::int64_t>(value, std::numeric_limits<int>::max()));
+}
+
 }  // namespace
 
 TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : QWizardPage(parent) {
@@ -97,10 +102,9 @@ void TPreviewSummaryDlg::ShowSummary(const std::string& text) {
 void TPreviewSummaryDlg::LoadFromOptions(TConvertSession& session) {
     const TConvertRowsSelectOptions& rows = session.RowsSelect();
     FConvertRows->setCurrentText(rows.TakesPartOfRows() ? "Part" : "All");
-    FRowCount->setValue(static_cast<int>(std::min<std::int64_t>(rows.LoadRows, INT32_MAX)));
-    FSkipRows->setValue(static_cast<int>(std::min<std::int64_t>(rows.SkipRows, INT32_MAX)));
-    FErrorsToAllow->setValue(
-        static_cast<int>(std::min<std::int64_t>(session.Misc().ErrorsToAllow, INT32_MAX)));
+    FRowCount->setValue(ClampedInt(rows.LoadRows));
+    FSkipRows->setValue(ClampedInt(rows.SkipRows));
+    FErrorsToAllow->setValue(ClampedInt(session.Misc().ErrorsToAllow));
     FLogFile->SetPath(session.Misc().LogFile);
     FCheckedLogFile = FLogFile->Edit()->text();
 }
@@ -123,8 +127,8 @@ class TOutputDlg::TView : public TProgressView {
     // bar to the share of its bytes read (SetFigures).
     void SetBar(std::int64_t position, std::int64_t maximum) override {
         if (!FByShare) {
-            FPage.FBar->setMaximum(static_cast<int>(std::min<std::int64_t>(maximum, INT32_MAX)));
-            FPage.FBar->setValue(static_cast<int>(std::min<std::int64_t>(position, INT32_MAX)));
+            FPage.FBar->setMaximum(ClampedInt(maximum));
+            FPage.FBar->setValue(ClampedInt(position));
         }
         QApplication::processEvents();
     }
