@@ -218,7 +218,7 @@ void TSetTableDlg::RefreshTables() {
 void TSetTableDlg::FillUpdateKeys() {
     const QString key = FUpdateKey->currentText();
     FUpdateKey->clear();
-    const std::string table = Trim(FTable->currentText().toStdString());
+    const std::string table = TableName();
     if (FDictionary == nullptr || table.empty() || FTable->findText(FTable->currentText()) < 0) {
         FUpdateKey->setEditText(key);
         return;
@@ -284,7 +284,7 @@ void TSetTableDlg::RefreshTableFields() {
     if (FDest == nullptr || FFilling) {
         return;
     }
-    const std::string table = FCurrentSchema + "." + Trim(FTable->currentText().toStdString());
+    const std::string table = QualifiedTableName();
     if (table == FMappedTable) {
         return;
     }
@@ -324,7 +324,7 @@ void TSetTableDlg::RefreshSourceColumns() {
         return;
     }
     FMap.SetSourceColumns(FSource->GetAllColumnNames());
-    FMappedTable = FCurrentSchema + "." + Trim(FTable->currentText().toStdString());
+    FMappedTable = QualifiedTableName();
     PairMap();
 }
 
@@ -373,14 +373,26 @@ void TSetTableDlg::SaveTableToOptions(TTableDestOptions& options) const {
         options.SchemaOptions().Schema = FSchema->currentText().toStdString();
     }
     table.Schema = options.SchemaOptions().Schema;
-    table.Table = Trim(FTable->currentText().toStdString());
+    table.Table = TableName();
     table.LoadType = FLoadType->currentText().toStdString();
-    table.UpdateKey =
-        IsUpdateLoad(FLoadType->currentText()) ? Trim(FUpdateKey->currentText().toStdString()) : "";
+    table.UpdateKey = ChosenUpdateKey();
     table.SaveTo = FToSqlFile->isChecked() ? TDestTableOptions::kSaveToSqlFile
                                            : TDestTableOptions::kSaveToDatabase;
     table.SqlFile = Trim(FSqlFile->text().toStdString());
     table.SqlFileEncoding = FEncoding->currentText().toStdString();
+}
+
+std::string TSetTableDlg::TableName() const {
+    return Trim(FTable->currentText().toStdString());
+}
+
+std::string TSetTableDlg::QualifiedTableName() const {
+    return FCurrentSchema + "." + TableName();
+}
+
+std::string TSetTableDlg::ChosenUpdateKey() const {
+    return IsUpdateLoad(FLoadType->currentText()) ? Trim(FUpdateKey->currentText().toStdString())
+                                                  : "";
 }
 
 bool TSetTableDlg::Refuse(QWidget* field, const std::string& message) {
@@ -390,7 +402,7 @@ bool TSetTableDlg::Refuse(QWidget* field, const std::string& message) {
 }
 
 bool TSetTableDlg::validatePage() {
-    if (Trim(FTable->currentText().toStdString()).empty()) {
+    if (TableName().empty()) {
         return Refuse(FTable, "select table name");
     }
     if (FLoadType->currentText().trimmed().isEmpty()) {
@@ -407,8 +419,7 @@ bool TSetTableDlg::validatePage() {
     }
     // Only a script may name a table that does not exist yet.
     if (FToTable->isChecked() && !TableIsKnown()) {
-        return Refuse(FTable,
-                      "Table: \"" + Trim(FTable->currentText().toStdString()) + "\" not exists.");
+        return Refuse(FTable, "Table: \"" + TableName() + "\" not exists.");
     }
     return ValidateMap();
 }
@@ -418,8 +429,7 @@ bool TSetTableDlg::ValidateMap() {
         return true;
     }
     FMapGrid->ReadRows(FMap);
-    const std::string key =
-        IsUpdateLoad(FLoadType->currentText()) ? Trim(FUpdateKey->currentText().toStdString()) : "";
+    const std::string key = ChosenUpdateKey();
     const std::optional<TColumnMapProblem> problem = FMap.Validate(key);
     if (!problem) {
         return true;

@@ -73,6 +73,11 @@ class TSetTableDlg : public QWizardPage {
     QWidget* CreateSaveToBox();
     void FillUpdateKeys();
     void UpdateStates();
+    // The typed table name, trimmed; with the schema for the map.
+    std::string TableName() const;
+    std::string QualifiedTableName() const;
+    // The update key, or empty when the load type does not update.
+    std::string ChosenUpdateKey() const;
     bool Refuse(QWidget* field, const std::string& message);
     void SaveTableToOptions(TTableDestOptions& options) const;
     void RefreshTableFields();
