@@ -39,7 +39,6 @@ TSessionSaveRequest OneFileRequest() {
 
 class SaveSessionDialog : public ::testing::Test {
   protected:
-    TSessionSaveDlg& Dialog() { return FDialog; }
     void Type(const std::string& name) {
         FDialog.SessionFileEdit()->Edit()->setText(QString::fromStdString(name));
     }
