@@ -63,20 +63,13 @@ void TColumnMap::PairColumns(const std::vector<std::string>& table_fields,
     const bool by_position = table_fields.size() == FRows.size();
     for (std::size_t row_index = 0; row_index < FRows.size(); ++row_index) {
         TColumnMapRow& row = FRows[row_index];
-        row.TableField.clear();
-        row.Format.clear();
-        row.NullIf.clear();
         row.TableField = FindTableField(row.FileColumn, table_fields);
         if (row.TableField.empty() && by_position) {
             row.TableField = table_fields[row_index];
         }
-        if (row.TableField.empty()) {
-            continue;
-        }
-        row.NullIf = "NULL";
-        if (propose) {
-            row.Format = propose(row.TableField, row_index);
-        }
+        const bool paired = !row.TableField.empty();
+        row.NullIf = paired ? "NULL" : "";
+        row.Format = paired && propose ? propose(row.TableField, row_index) : "";
     }
 }
 
