@@ -125,8 +125,9 @@ std::optional<TColumnMapProblem> TColumnMap::Validate(const std::string& update_
         }
     }
     for (std::size_t first = 0; first < FRows.size(); ++first) {
-        for (std::size_t other = 0; other < FRows.size(); ++other) {
-            if (other != first && FRows[first].Include && FRows[other].Include &&
+        // Earlier rows were already compared with this one.
+        for (std::size_t other = first + 1; other < FRows.size(); ++other) {
+            if (FRows[first].Include && FRows[other].Include &&
                 FRows[first].TableField == FRows[other].TableField) {
                 return TColumnMapProblem{"field #" + std::to_string(other + 1) +
                                              " should not same as field #" +
