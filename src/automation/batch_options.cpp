@@ -28,18 +28,6 @@ std::string AbsolutePath(const std::string& path) {
     return error ? path : absolute.lexically_normal().string();
 }
 
-// The same file however it is named: a relative path, "..", a symbolic or
-// hard link.
-bool SamePath(const std::string& a, const std::string& b) {
-    std::error_code error;
-    if (fs::equivalent(a, b, error)) {
-        return true;
-    }
-    const fs::path canonical_a = fs::weakly_canonical(AbsolutePath(a), error);
-    const fs::path canonical_b = error ? fs::path() : fs::weakly_canonical(AbsolutePath(b), error);
-    return error ? AbsolutePath(a) == AbsolutePath(b) : canonical_a == canonical_b;
-}
-
 std::string SystemError(const std::string& path) {
     return "Cannot write file \"" + path + "\": " + strerror(errno);
 }
@@ -167,13 +155,13 @@ bool TBatchOptions::Validate() {
         return Fail("Please enter batch file name.", TBatchField::BatchFile);
     }
     // Writing the script or the log over the session would lose it.
-    if (SamePath(FBatchFile, FSessionFile)) {
+    if (SameFilePath(FBatchFile, FSessionFile)) {
         return Fail("The batch file cannot be the session file.", TBatchField::BatchFile);
     }
-    if (SamePath(FLogFile, FSessionFile)) {
+    if (SameFilePath(FLogFile, FSessionFile)) {
         return Fail("The log file cannot be the session file.", TBatchField::LogFile);
     }
-    if (SamePath(FLogFile, FBatchFile)) {
+    if (SameFilePath(FLogFile, FBatchFile)) {
         return Fail("The log file cannot be the batch file.", TBatchField::LogFile);
     }
     if (!FileExists(FSessionFile)) {
@@ -194,7 +182,7 @@ std::string TBatchOptions::ScriptText() const {
 
 void TBatchOptions::CreateBatchFile() {
     // Also for a caller that skipped Validate: the session must survive.
-    if (SamePath(FBatchFile, FSessionFile)) {
+    if (SameFilePath(FBatchFile, FSessionFile)) {
         throw std::runtime_error("The batch file cannot be the session file.");
     }
     WriteExecutable(FBatchFile, ScriptText());

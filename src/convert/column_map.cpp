@@ -63,20 +63,13 @@ void TColumnMap::PairColumns(const std::vector<std::string>& table_fields,
     const bool by_position = table_fields.size() == FRows.size();
     for (std::size_t row_index = 0; row_index < FRows.size(); ++row_index) {
         TColumnMapRow& row = FRows[row_index];
-        row.TableField.clear();
-        row.Format.clear();
-        row.NullIf.clear();
         row.TableField = FindTableField(row.FileColumn, table_fields);
         if (row.TableField.empty() && by_position) {
             row.TableField = table_fields[row_index];
         }
-        if (row.TableField.empty()) {
-            continue;
-        }
-        row.NullIf = "NULL";
-        if (propose) {
-            row.Format = propose(row.TableField, row_index);
-        }
+        const bool paired = !row.TableField.empty();
+        row.NullIf = paired ? "NULL" : "";
+        row.Format = paired && propose ? propose(row.TableField, row_index) : "";
     }
 }
 
@@ -132,8 +125,9 @@ std::optional<TColumnMapProblem> TColumnMap::Validate(const std::string& update_
         }
     }
     for (std::size_t first = 0; first < FRows.size(); ++first) {
-        for (std::size_t other = 0; other < FRows.size(); ++other) {
-            if (other != first && FRows[first].Include && FRows[other].Include &&
+        // Earlier rows were already compared with this one.
+        for (std::size_t other = first + 1; other < FRows.size(); ++other) {
+            if (FRows[first].Include && FRows[other].Include &&
                 FRows[first].TableField == FRows[other].TableField) {
                 return TColumnMapProblem{"field #" + std::to_string(other + 1) +
                                              " should not same as field #" +

@@ -116,8 +116,7 @@ void TConvertSession::ConfigOne(int index) {
     TSourceOptions& source = GetSourceOptions();
     FItem.Configure(GetItemCount() > 1, *FConvertType, source, GetDestOptions(), *FRowsSelect,
                     *FMisc);
-    if (!source.GetDataFile().empty() && !FMisc->LogFile.empty() &&
-        SameFilePath(source.GetDataFile(), FMisc->LogFile)) {
+    if (SameFilePath(source.GetDataFile(), FMisc->LogFile)) {
         throw std::runtime_error("Log File can not set to Source Data File.");
     }
     RefuseSharedFiles(source);

@@ -12,7 +12,7 @@ namespace trivanta {
 namespace {
 
 void RefuseSame(const TRunFile& output, const TRunFile& other) {
-    if (!output.Path.empty() && !other.Path.empty() && SameFilePath(output.Path, other.Path)) {
+    if (SameFilePath(output.Path, other.Path)) {
         throw std::runtime_error(output.Role + " and " + other.Role +
                                  " are the same file: " + output.Path);
     }

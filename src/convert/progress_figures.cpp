@@ -30,17 +30,15 @@ double FractionOfBytes(const TConvertStatus& status) {
 // Counted rows are exact; the bytes of a file read in chunks are more so
 // than its estimated row total.
 double FractionDone(const TConvertStatus& status) {
-    const bool rows_known = status.TotalRows > 0;
-    if (rows_known && !status.TotalRowsEstimated) {
-        return static_cast<double>(status.ProcessedRows + status.ErrorRows) /
-               static_cast<double>(status.TotalRows);
+    const double rows = status.TotalRows > 0
+                            ? static_cast<double>(status.ProcessedRows + status.ErrorRows) /
+                                  static_cast<double>(status.TotalRows)
+                            : -1;
+    if (rows >= 0 && !status.TotalRowsEstimated) {
+        return rows;
     }
     const double bytes = FractionOfBytes(status);
-    if (bytes >= 0 || !rows_known) {
-        return bytes;
-    }
-    return static_cast<double>(status.ProcessedRows + status.ErrorRows) /
-           static_cast<double>(status.TotalRows);
+    return bytes >= 0 ? bytes : rows;
 }
 
 }  // namespace

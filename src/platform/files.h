@@ -25,7 +25,8 @@ bool DeleteFileIfExists(const std::string& path);
 bool ForceDirectories(const std::string& path);
 // Whether two paths name one file: the same file when both exist (links
 // included), else the same absolute path once the existing folders in it
-// are resolved, so a file not yet written compares too.
+// are resolved, so a file not yet written compares too. An empty path
+// names no file.
 bool SameFilePath(const std::string& a, const std::string& b);
 
 // Files (not folders) of `folder` whose names match any of the ";"-separated
