@@ -16,6 +16,9 @@ namespace trivanta {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// Written data is handed to the disk every so many bytes, so the sync
+// before the rename waits for the tail only rather than for the whole file.
+constexpr off_t kWritebackBytes = 16 << 20;
 
 std::string Reason(int error_number) {
     return std::strerror(error_number);
@@ -82,10 +85,22 @@ void TPendingFile::Write(std::string_view bytes) {
 
 void TPendingFile::Flush() {
     const int error_number = WriteAllToDescriptor(FHandle, FBuffer);
+    FWritten += static_cast<off_t>(FBuffer.size());
     FBuffer.clear();
     if (error_number != 0) {
         Fail("Cannot write file", error_number);
     }
+    StartWriteback();
+}
+
+// Only starts the writing; a file system without it leaves all the work to
+// the final sync, which reports any failure.
+void TPendingFile::StartWriteback() {
+    if (FWritten - FWrittenBack < kWritebackBytes) {
+        return;
+    }
+    sync_file_range(FHandle, FWrittenBack, FWritten - FWrittenBack, SYNC_FILE_RANGE_WRITE);
+    FWrittenBack = FWritten;
 }
 
 void TPendingFile::Commit(bool keep_backup) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,6 +51,7 @@ class TPendingFile {
 
   private:
     void Flush();
+    void StartWriteback();
     [[noreturn]] void Fail(const std::string& what, int error_number);
     void CloseHandle();
 
@@ -57,6 +60,8 @@ class TPendingFile {
     std::string FBuffer;
     std::string FFailure;  // the first write failure, repeated afterwards
     int FHandle = -1;
+    off_t FWritten = 0;
+    off_t FWrittenBack = 0;  // bytes whose writing to disk has been started
     int FRegistration = -1;
 };
 
