@@ -11,8 +11,10 @@ std::string_view DatatypeOf(const TTerm& object) {
     return object.Language.empty() ? object.Datatype : object.Language;
 }
 
+// A local name is a part of the name it comes from: most predicates are
+// told apart without making one.
 bool IsTypePredicate(std::string_view predicate) {
-    return LocalName(predicate) == "type";
+    return predicate.find("type") != std::string_view::npos && LocalName(predicate) == "type";
 }
 
 // A held link: subject, property and property IRI, each ended by a NUL.
@@ -42,15 +44,13 @@ TBlankNodeLinks::TBlankNodeLinks(TSqliteDatabase& database, std::size_t held_byt
     FDatabase.Execute("pragma links.journal_mode=off");
     FDatabase.Execute("pragma links.synchronous=off");
     FDatabase.Execute("pragma links.cache_size=-4096");
+    // One text per link, as held: fewer columns make each moved link cheaper.
     FDatabase.Execute(
-        "create table links.t_create_id (create_id text primary key, subject text, "
-        "property text, property_iri text) without rowid");
+        "create table links.t_create_id (create_id text primary key, link text) without rowid");
     FInsert = std::make_unique<TSqlStatement>(
-        FDatabase,
-        "insert or ignore into links.t_create_id (create_id, subject, property, property_iri) "
-        "values (?, ?, ?, ?)");
+        FDatabase, "insert into links.t_create_id (create_id, link) values (?, ?)");
     FLookup = std::make_unique<TSqlStatement>(
-        FDatabase, "select subject,property,property_iri from links.t_create_id where create_id=?");
+        FDatabase, "select link from links.t_create_id where create_id=?");
 }
 
 TBlankNodeLinks::~TBlankNodeLinks() {
@@ -63,39 +63,40 @@ TBlankNodeLinks::~TBlankNodeLinks() {
     }
 }
 
-// A label moved to the table keeps its first link there; one met again
-// later is held anew, and Find prefers the table's.
+// A label is either held or in the table, never both: one met again after
+// its first link moved keeps that link, so lookups need not ask both.
 void TBlankNodeLinks::Add(std::string_view subject, std::string_view property,
                           std::string_view property_iri, std::string_view label) {
-    if (FHeld.find(label) != FHeld.end()) {
+    if (FHeld.find(label) != FHeld.end() || (MaybeSpilled(label) && FindSpilled(label))) {
         return;
     }
-    std::string link;
-    link.reserve(subject.size() + property.size() + property_iri.size() + 3);
-    link.append(subject).push_back('\0');
-    link.append(property).push_back('\0');
-    link.append(property_iri).push_back('\0');
-    // Key, value and the map's node and bucket.
-    FHeldBytes += label.size() + link.size() + 96;
-    FHeld.emplace(std::string(label), std::move(link));
-    if (FHeldBytes > FMaxHeldBytes) {
+    const TSpan span{
+        static_cast<std::uint32_t>(FHeldText.size()),
+        static_cast<std::uint32_t>(subject.size() + property.size() + property_iri.size() + 3)};
+    FHeldText.append(subject).push_back('\0');
+    FHeldText.append(property).push_back('\0');
+    FHeldText.append(property_iri).push_back('\0');
+    FHeld.emplace(std::string(label), span);
+    // The text, and per entry its key, node and bucket.
+    if (FHeldText.size() + FHeld.size() * 64 > FMaxHeldBytes) {
         Spill();
     }
 }
 
 bool TBlankNodeLinks::Find(std::string_view label, std::string& subject, std::string& property,
                            std::string& property_iri) {
-    if (MaybeSpilled(label) && FindSpilled(label, subject, property, property_iri)) {
-        return true;
-    }
-    const auto found = FHeld.find(label);
-    if (found == FHeld.end()) {
+    std::string_view link;
+    if (const auto found = FHeld.find(label); found != FHeld.end()) {
+        link = HeldLink(found->second);
+    } else if (MaybeSpilled(label) && FindSpilled(label)) {
+        link = FSpilledLink;
+    } else {
         return false;
     }
-    const auto [held_subject, held_property, held_iri] = SplitLink(found->second);
-    subject.assign(held_subject);
-    property.assign(held_property);
-    property_iri.assign(held_iri);
+    const auto [link_subject, link_property, link_iri] = SplitLink(link);
+    subject.assign(link_subject);
+    property.assign(link_property);
+    property_iri.assign(link_iri);
     return true;
 }
 
@@ -118,7 +119,7 @@ void TBlankNodeLinks::MarkSpilled(std::string_view label) {
 
 // Runs inside the loader's batch when there is one, else in its own. Labels
 // go in sorted order, so the index grows by appends rather than by random
-// inserts; a label already in the table keeps its older link.
+// inserts.
 void TBlankNodeLinks::Spill() {
     std::vector<const THeld::value_type*> held;
     held.reserve(FHeld.size());
@@ -132,11 +133,8 @@ void TBlankNodeLinks::Spill() {
         FDatabase.Execute("begin");
     }
     for (const auto* entry : held) {
-        const auto [subject, property, property_iri] = SplitLink(entry->second);
         FInsert->BindText(1, entry->first);
-        FInsert->BindText(2, subject);
-        FInsert->BindText(3, property);
-        FInsert->BindText(4, property_iri);
+        FInsert->BindText(2, HeldLink(entry->second));
         FInsert->Step();
         FInsert->Reset();
         MarkSpilled(entry->first);
@@ -146,17 +144,15 @@ void TBlankNodeLinks::Spill() {
         FDatabase.Execute("commit");
     }
     FHeld.clear();
-    FHeldBytes = 0;
+    FHeldText.clear();
 }
 
-bool TBlankNodeLinks::FindSpilled(std::string_view label, std::string& subject,
-                                  std::string& property, std::string& property_iri) {
+// A found link is kept in FSpilledLink.
+bool TBlankNodeLinks::FindSpilled(std::string_view label) {
     FLookup->BindText(1, label);
     const bool found = FLookup->Step();
     if (found) {
-        subject.assign(FLookup->ColumnText(0));
-        property.assign(FLookup->ColumnText(1));
-        property_iri.assign(FLookup->ColumnText(2));
+        FSpilledLink.assign(FLookup->ColumnText(0));
     }
     FLookup->Reset();
     return found;

@@ -15,13 +15,13 @@ namespace trivanta {
 
 // The blank nodes met as objects: label to the subject, property and
 // property IRI that referred to it; the first link of a label wins, so
-// reading a file again adds nothing. Recent links are held in a hash map;
-// beyond kHeldBytes they move to `t_create_id`, indexed by label, in a
-// private temporary file whose page cache is bounded. A fixed-size filter
-// of the moved labels spares the table the lookups of labels it cannot
-// hold. Memory stays small whatever the number of blank nodes, and the
-// common case (a blank node described right after it is met) never
-// touches SQL.
+// reading a file again adds nothing. Recent links are held in a hash map
+// over one block of text; beyond kHeldBytes they move to `t_create_id`,
+// indexed by label, in a private temporary file whose page cache is
+// bounded. A fixed-size filter of the moved labels spares the table the
+// lookups of labels it cannot hold. Memory stays small whatever the number
+// of blank nodes, and the common case (a blank node described right after
+// it is met) never touches SQL.
 class TBlankNodeLinks {
   public:
     static constexpr std::size_t kHeldBytes = 4 << 20;
@@ -48,20 +48,28 @@ class TBlankNodeLinks {
             return std::hash<std::string_view>{}(text);
         }
     };
-    // subject, property and property IRI, each ended by a NUL.
-    using THeld = std::unordered_map<std::string, std::string, THash, std::equal_to<>>;
+    // Where a link's text lies in FHeldText.
+    struct TSpan {
+        std::uint32_t Offset;
+        std::uint32_t Length;
+    };
+    using THeld = std::unordered_map<std::string, TSpan, THash, std::equal_to<>>;
 
+    std::string_view HeldLink(TSpan span) const {
+        return {FHeldText.data() + span.Offset, span.Length};
+    }
     void Spill();
     // False when the label was certainly never moved to the table.
     bool MaybeSpilled(std::string_view label) const;
     void MarkSpilled(std::string_view label);
-    bool FindSpilled(std::string_view label, std::string& subject, std::string& property,
-                     std::string& property_iri);
+    bool FindSpilled(std::string_view label);
 
     TSqliteDatabase& FDatabase;
     std::size_t FMaxHeldBytes;
     THeld FHeld;
-    std::size_t FHeldBytes = 0;
+    // Subject, property and property IRI of each held link, each ended by a NUL.
+    std::string FHeldText;
+    std::string FSpilledLink;
     std::int64_t FSpilled = 0;
     std::vector<bool> FSpilledFilter;
     std::unique_ptr<TSqlStatement> FInsert;
