@@ -1,19 +1,14 @@
 #include "platform/strings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <limits>
 #include <stdexcept>
 
 namespace trivanta {
-namespace {
-
 char LowerAscii(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
-
-}  // namespace
 
 std::string_view TrimView(std::string_view text) {
     constexpr std::string_view kBlanks(" \t\r\n\f\v\0", 7);

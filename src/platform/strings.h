@@ -14,6 +14,8 @@ inline std::string Trim(std::string_view text) {
     return std::string(TrimView(text));
 }
 
+// ASCII only, whatever the locale: names and keywords compare alike everywhere.
+char LowerAscii(char c);
 bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 std::string LowerCase(std::string_view text);  // ASCII letters only
 bool ContainsTextIgnoringCase(std::string_view text, std::string_view part);

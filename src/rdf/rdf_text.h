@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -13,16 +14,28 @@
 namespace trivanta {
 
 // A list of distinct texts, compared without case, in the order first met.
+// Every rdf:type statement asks it, so a file of many classes is asked in
+// constant time per statement.
 class TDistinctList {
   public:
     // True when the text was new.
     bool Add(std::string_view text);
     bool Contains(std::string_view text) const;
-    void Clear() { FItems.clear(); }
+    void Clear();
     const std::vector<std::string>& Items() const { return FItems; }
 
   private:
+    struct TNoCaseHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const;
+    };
+    struct TNoCaseEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view left, std::string_view right) const;
+    };
+
     std::vector<std::string> FItems;
+    std::unordered_set<std::string, TNoCaseHash, TNoCaseEqual> FKnown;
 };
 
 std::string_view StripAngle(std::string_view text);

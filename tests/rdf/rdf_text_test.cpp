@@ -65,5 +65,24 @@ TEST(NameValueList, NamesIgnoreCaseAndReplace) {
     EXPECT_EQ(ExpandPrefix("dc:title", prefixes), "dc:title");
 }
 
+// Classes are kept in the order first met, one per name whatever its case,
+// and stay so across many names and a Clear.
+TEST(DistinctList, KeepsTheFirstSpellingOfEachName) {
+    TDistinctList classes;
+    EXPECT_TRUE(classes.Add("http://ex/Person"));
+    EXPECT_FALSE(classes.Add("HTTP://EX/PERSON"));
+    for (int index = 0; index < 5000; ++index) {
+        classes.Add("http://ex/C" + std::to_string(index % 2500));
+    }
+    EXPECT_TRUE(classes.Contains("http://ex/c2499"));
+    EXPECT_FALSE(classes.Contains("http://ex/C2500"));
+    ASSERT_EQ(classes.Items().size(), 2501u);
+    EXPECT_EQ(classes.Items()[0], "http://ex/Person");
+    EXPECT_EQ(classes.Items()[2500], "http://ex/C2499");
+    classes.Clear();
+    EXPECT_TRUE(classes.Add("http://ex/person"));
+    EXPECT_EQ(classes.Items().size(), 1u);
+}
+
 }  // namespace
 }  // namespace trivanta
