@@ -344,12 +344,17 @@ bool TBlockTextReader::FillBlock() {
     const std::string_view block(FRaw.data(), cut);
     if (FDecoding == TDecoding::Utf16LE) {
         FText = Utf16LEToUtf8(block);
+        FRaw.erase(0, cut);
     } else if (FDecoding == TDecoding::Utf16BE) {
         FText = Utf16BEToUtf8(block);
+        FRaw.erase(0, cut);
     } else {
-        FText.assign(block);
+        // The block read becomes the text: only the partial line after it
+        // is copied, not the whole block.
+        FText.swap(FRaw);
+        FRaw.assign(FText, cut);
+        FText.resize(cut);
     }
-    FRaw.erase(0, cut);
     if (FFirstBlock && FText.starts_with(kUtf8Bom)) {
         FTextPos = kUtf8Bom.size();
     }
