@@ -25,6 +25,8 @@
 namespace trivanta {
 namespace {
 
+constexpr const char* kStoppedTitle = "TrivantaConvert Stop";
+
 QSpinBox* NewCountEdit(QWidget* parent) {
     auto* edit = new QSpinBox(parent);
     edit->setRange(0, std::numeric_limits<int>::max());
@@ -265,6 +267,9 @@ void TOutputDlg::Stop() {
         // The executor writes "Stopped" to the output.
         FExecutor->Stop();
         FStop->setEnabled(false);
+        // The title tells, for the rest of the program's life, that a run
+        // was cut short and its table may be incomplete.
+        QApplication::setApplicationDisplayName(kStoppedTitle);
     }
 }
 

@@ -262,6 +262,31 @@ TEST_F(WizardTest, ClosingDuringTheRunStopsIt) {
     EXPECT_LT(std::count(rows.begin(), rows.end(), '\n'), 30000);
 }
 
+// Stop ends the run between rows; from then on the program's title says a
+// run was stopped, and a later run does not take that back.
+TEST_F(WizardTest, StopEndsTheRunAndTitlesTheProgram) {
+    FSource = FDir.Write("large.nt", Triples(30000));
+    FillPages("statements");
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (FWizard->ConvertPage()->StopButton()->isEnabled()) {
+            FWizard->ConvertPage()->StopButton()->click();
+        }
+    });
+    poll.start(5);
+    const std::string output = Convert();
+    poll.stop();
+    EXPECT_NE(output.find("Stopped"), std::string::npos) << output;
+    EXPECT_FALSE(FWizard->ConvertPage()->StopButton()->isEnabled());
+    EXPECT_EQ(QApplication::applicationDisplayName().toStdString(), "TrivantaConvert Stop");
+    const std::string rows = Rows();
+    EXPECT_LT(std::count(rows.begin(), rows.end(), '\n'), 30000);
+    FSource = FDir.Write("people.nt", Triples(5));
+    FillPages("statements");
+    Convert();
+    EXPECT_EQ(QApplication::applicationDisplayName().toStdString(), "TrivantaConvert Stop");
+}
+
 // A loaded session that is then changed is asked about by its file name.
 TEST_F(WizardTest, ChangedLoadedSessionIsAskedAboutByItsFileName) {
     FillPages("statements", FDir.File("out.sql"));
