@@ -18,7 +18,11 @@
 #include "convert/convert_session.h"
 #include "convert/progress_outputers.h"
 #include "convert/session_executor.h"
+#include "mssql/db_object_factory.h"
+#include "mssql/process_factories.h"
+#include "mssql/table_dest_options.h"
 #include "ui/batch_file_edit.h"
+#include "ui/logon_form.h"
 #include "ui/prompts.h"
 #include "ui/wizard_session.h"
 
@@ -26,6 +30,7 @@ namespace trivanta {
 namespace {
 
 constexpr const char* kStoppedTitle = "TrivantaConvert Stop";
+constexpr const char* kNotLoggedOn = "Not logged on to the database; the conversion did not start.";
 
 QSpinBox* NewCountEdit(QWidget* parent) {
     auto* edit = new QSpinBox(parent);
@@ -241,13 +246,40 @@ void TOutputDlg::SetRunning(bool running) {
     emit RunningChanged(running);
 }
 
+// An RDF source has no database side. The destination takes part when the
+// run writes to its tables, or when its open connection describes the
+// table for a script; an open connection is tested (and reopened once)
+// because a dropped one would only fail later with a less telling error.
+bool TOutputDlg::LogonDatabases(TConvertSession& session) {
+    TDBObjectFactory* destination = GetDestDBObjectFactory();
+    if (destination == nullptr) {
+        return true;
+    }
+    TDBLogon& logon = destination->GetLogon();
+    const auto* table = dynamic_cast<const TTableDestOptions*>(&session.GetDestOptions());
+    const bool connected = logon.Connection().Connected();
+    if (!connected && table != nullptr && table->IsSqlFileOutput()) {
+        return true;
+    }
+    if (connected && logon.CheckConnection()) {
+        return true;
+    }
+    // The logon form shows why a logon fails.
+    return LogonByDialog(logon, this);
+}
+
 void TOutputDlg::Run(TConvertSession& session, std::unique_ptr<TConvertSessionExecutor> executor) {
     TView view(*this);
     TPageOutputer outputer(view, [this](const std::string& text) { AppendOutput(text); });
-    outputer.SetLogFileName(session.Misc().LogFile);
-    outputer.Clear();
     FOutput->clear();
     FRate->clear();
+    if (!LogonDatabases(session)) {
+        AppendOutput(kNotLoggedOn);
+        return;
+    }
+    outputer.SetLogFileName(session.Misc().LogFile);
+    outputer.Clear();
+    outputer.Output("Converting...");
     executor->SetSession(&session);
     executor->SetOutputer(&outputer);
     executor->WindowMode = true;
