@@ -21,6 +21,7 @@
 #include "mssql/db_object_factory.h"
 #include "mssql/process_factories.h"
 #include "mssql/table_dest_options.h"
+#include "ui/bar_range.h"
 #include "ui/batch_file_edit.h"
 #include "ui/logon_form.h"
 #include "ui/prompts.h"
@@ -39,7 +40,7 @@ QSpinBox* NewCountEdit(QWidget* parent) {
     return edit;
 }
 
-// Counts are 64-bit; the spin boxes and the bar hold an int.
+// Counts are 64-bit; the spin boxes hold an int.
 int ClampedInt(std::int64_t value) {
     return static_cast<int>(std::min<std::int64_t>(value, std::numeric_limits<int>::max()));
 }
@@ -134,8 +135,9 @@ class TOutputDlg::TView : public TProgressView {
     // bar to the share of its bytes read (SetFigures).
     void SetBar(std::int64_t position, std::int64_t maximum) override {
         if (!FByShare) {
-            FPage.FBar->setMaximum(ClampedInt(maximum));
-            FPage.FBar->setValue(ClampedInt(position));
+            const TBarRange range = ScaleToBar(position, maximum);
+            FPage.FBar->setMaximum(range.Maximum);
+            FPage.FBar->setValue(range.Position);
         }
         QApplication::processEvents();
     }
