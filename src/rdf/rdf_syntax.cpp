@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/strings.h"
 #include "rdf/jsonld_loader.h"
 #include "rdf/jsonld_processor_loader.h"
 #include "rdf/line_loaders.h"
@@ -70,20 +71,25 @@ const TRdfSyntax* FindRdfSyntax(std::string_view name) {
     return nullptr;
 }
 
-std::string SyntaxOfFile(std::string_view file_name) {
-    std::string extension = ExtractFileExt(ExtractFileName(file_name));
-    if (!extension.empty()) {
-        extension.erase(0, 1);
+const TRdfSyntax* FindRdfSyntaxOfExtension(std::string_view extension) {
+    if (extension.starts_with('.')) {
+        extension.remove_prefix(1);
     }
-    for (char& c : extension) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension.empty()) {
+        return nullptr;
     }
+    const std::string wanted = LowerCase(extension);
     for (const TRdfSyntax& syntax : kSyntaxes) {
-        if (!extension.empty() && HasExtension(syntax.Extensions, extension)) {
-            return std::string(syntax.Name);
+        if (HasExtension(syntax.Extensions, wanted)) {
+            return &syntax;
         }
     }
-    return "xml";
+    return nullptr;
+}
+
+std::string SyntaxOfFile(std::string_view file_name) {
+    const TRdfSyntax* syntax = FindRdfSyntaxOfExtension(ExtractFileExt(ExtractFileName(file_name)));
+    return syntax != nullptr ? std::string(syntax->Name) : "xml";
 }
 
 std::unique_ptr<TRdfLoader> CreateRdfLoader(std::string_view syntax) {

@@ -28,6 +28,9 @@ struct TRdfSyntax {
 std::span<const TRdfSyntax> RdfSyntaxes();
 // nullptr when the name is not in the table.
 const TRdfSyntax* FindRdfSyntax(std::string_view name);
+// The syntax that claims a file extension (".ttl" or "ttl", in any case);
+// nullptr when none does.
+const TRdfSyntax* FindRdfSyntaxOfExtension(std::string_view extension);
 // The syntax name by the file's extension; unknown extensions are "xml".
 std::string SyntaxOfFile(std::string_view file_name);
 // Fails with "Not supported RDF format" when the syntax has no loader.

@@ -338,6 +338,10 @@ void TMainForm::RunWizard(const std::string& session_file, const TArgs&... args)
     } catch (const std::exception& error) {
         Prompter().ShowError(this, error.what());
     }
+    // A run may have logged the destination on through the logon form.
+    if (!FState.LoggedOn) {
+        AfterLogon();
+    }
     raise();
     activateWindow();
 }

@@ -18,12 +18,20 @@
 #include "convert/convert_session.h"
 #include "convert/progress_outputers.h"
 #include "convert/session_executor.h"
+#include "mssql/db_object_factory.h"
+#include "mssql/process_factories.h"
+#include "mssql/table_dest_options.h"
+#include "ui/bar_range.h"
 #include "ui/batch_file_edit.h"
+#include "ui/logon_form.h"
 #include "ui/prompts.h"
 #include "ui/wizard_session.h"
 
 namespace trivanta {
 namespace {
+
+constexpr const char* kStoppedTitle = "TrivantaConvert Stop";
+constexpr const char* kNotLoggedOn = "Not logged on to the database; the conversion did not start.";
 
 QSpinBox* NewCountEdit(QWidget* parent) {
     auto* edit = new QSpinBox(parent);
@@ -32,7 +40,7 @@ QSpinBox* NewCountEdit(QWidget* parent) {
     return edit;
 }
 
-// Counts are 64-bit; the spin boxes and the bar hold an int.
+// Counts are 64-bit; the spin boxes hold an int.
 int ClampedInt(std::int64_t value) {
     return static_cast<int>(std::min<std::int64_t>(value, std::numeric_limits<int>::max()));
 }
@@ -127,8 +135,9 @@ class TOutputDlg::TView : public TProgressView {
     // bar to the share of its bytes read (SetFigures).
     void SetBar(std::int64_t position, std::int64_t maximum) override {
         if (!FByShare) {
-            FPage.FBar->setMaximum(ClampedInt(maximum));
-            FPage.FBar->setValue(ClampedInt(position));
+            const TBarRange range = ScaleToBar(position, maximum);
+            FPage.FBar->setMaximum(range.Maximum);
+            FPage.FBar->setValue(range.Position);
         }
         QApplication::processEvents();
     }
@@ -239,13 +248,40 @@ void TOutputDlg::SetRunning(bool running) {
     emit RunningChanged(running);
 }
 
+// An RDF source has no database side. The destination takes part when the
+// run writes to its tables, or when its open connection describes the
+// table for a script; an open connection is tested (and reopened once)
+// because a dropped one would only fail later with a less telling error.
+bool TOutputDlg::LogonDatabases(TConvertSession& session) {
+    TDBObjectFactory* destination = GetDestDBObjectFactory();
+    if (destination == nullptr) {
+        return true;
+    }
+    TDBLogon& logon = destination->GetLogon();
+    const auto* table = dynamic_cast<const TTableDestOptions*>(&session.GetDestOptions());
+    const bool connected = logon.Connection().Connected();
+    if (!connected && table != nullptr && table->IsSqlFileOutput()) {
+        return true;
+    }
+    if (connected && logon.CheckConnection()) {
+        return true;
+    }
+    // The logon form shows why a logon fails.
+    return LogonByDialog(logon, this);
+}
+
 void TOutputDlg::Run(TConvertSession& session, std::unique_ptr<TConvertSessionExecutor> executor) {
     TView view(*this);
     TPageOutputer outputer(view, [this](const std::string& text) { AppendOutput(text); });
-    outputer.SetLogFileName(session.Misc().LogFile);
-    outputer.Clear();
     FOutput->clear();
     FRate->clear();
+    if (!LogonDatabases(session)) {
+        AppendOutput(kNotLoggedOn);
+        return;
+    }
+    outputer.SetLogFileName(session.Misc().LogFile);
+    outputer.Clear();
+    outputer.Output("Converting...");
     executor->SetSession(&session);
     executor->SetOutputer(&outputer);
     executor->WindowMode = true;
@@ -265,6 +301,9 @@ void TOutputDlg::Stop() {
         // The executor writes "Stopped" to the output.
         FExecutor->Stop();
         FStop->setEnabled(false);
+        // The title tells, for the rest of the program's life, that a run
+        // was cut short and its table may be incomplete.
+        QApplication::setApplicationDisplayName(kStoppedTitle);
     }
 }
 

@@ -77,6 +77,9 @@ class TOutputDlg : public QWizardPage {
   private:
     class TView;
     friend class TView;
+    // Every database the run uses logged on, through the logon form where
+    // needed; false when one is not, and the run must not start.
+    bool LogonDatabases(TConvertSession& session);
     void SetRunning(bool running);
     void AppendOutput(const std::string& text);
 

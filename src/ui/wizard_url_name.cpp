@@ -7,25 +7,6 @@
 namespace trivanta {
 namespace {
 
-// An extension, with its dot, that one of the syntax loaders reads.
-bool IsReadableRdfExtension(const std::string& extension) {
-    if (extension.size() < 2) {
-        return false;
-    }
-    const std::string wanted = LowerCase(extension.substr(1));
-    for (const TRdfSyntax& syntax : RdfSyntaxes()) {
-        if (syntax.CreateLoader == nullptr) {
-            continue;
-        }
-        for (const std::string& each : SplitText(syntax.Extensions, ";")) {
-            if (each == wanted) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 // The last segment of the URL's path; empty for a bare host.
 std::string_view LastPathSegment(std::string_view url) {
     url = url.substr(0, url.find_first_of("?#"));
@@ -50,7 +31,9 @@ std::string ProposeSaveToName(std::string_view url, const std::string& data_fold
     if (base.find_first_not_of('.') == std::string::npos) {
         base = "a";
     }
-    if (!IsReadableRdfExtension(extension)) {
+    // Only an extension that one of the syntax loaders reads is kept.
+    const TRdfSyntax* syntax = FindRdfSyntaxOfExtension(extension);
+    if (syntax == nullptr || syntax->CreateLoader == nullptr) {
         extension = "." + LowerCase(source_type);
     }
     return IncludeTrailingPathDelimiter(data_folder) + base + extension;

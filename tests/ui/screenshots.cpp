@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -219,7 +220,7 @@ void SessionPictures() {
 }
 
 // The convert page halfway through a file too large to count its rows
-// first: the bar follows the bytes read.
+// first (the bar follows the bytes read), then stopped there.
 void RunningConvertPicture(TDBObjectFactory& factory) {
     SetDestDBObjectFactory(&factory);
     factory.GetConnection().ExecSql(
@@ -249,11 +250,13 @@ void RunningConvertPicture(TDBObjectFactory& factory) {
         if (!saved && convert.Bar()->maximum() == 1000 && value >= 400) {
             saved = true;
             Save(wizard, "wizard_convert_running");
+            convert.StopButton()->click();
         }
     });
     wizard.next();
     testing::WaitFor(
         [&convert] { return !convert.Running() && !convert.Output()->toPlainText().isEmpty(); });
+    Save(wizard, "wizard_convert_stopped");
     SetDestDBObjectFactory(nullptr);
 }
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <ostream>
+
 #include "app/window_mode.h"
 #include "mssql/table_creator.h"
+#include "ui/bar_range.h"
 #include "ui/catalog_sql.h"
 #include "ui/command_states.h"
 #include "ui/create_table_form.h"
@@ -32,6 +37,51 @@ INSTANTIATE_TEST_SUITE_P(
                       TArgumentsCase{
                           "platform_and_session", {"-platform", "xcb", "session=a.rif"}, false},
                       TArgumentsCase{"unknown_dash", {"-x"}, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+
+struct TBarCase {
+    const char* Name;
+    std::int64_t Position;
+    std::int64_t Maximum;
+    TBarRange Expected;
+};
+
+void PrintTo(const TBarCase& test, std::ostream* out) {
+    *out << test.Name;
+}
+
+class BarScaling : public ::testing::TestWithParam<TBarCase> {};
+
+TEST_P(BarScaling, KeepsTheShareWithinIntRange) {
+    const TBarRange range = ScaleToBar(GetParam().Position, GetParam().Maximum);
+    EXPECT_EQ(range.Position, GetParam().Expected.Position);
+    EXPECT_EQ(range.Maximum, GetParam().Expected.Maximum);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BarScaling,
+    ::testing::Values(
+        TBarCase{"small", 5, 10, {5, 10}}, TBarCase{"empty", 0, 0, {0, 0}},
+        TBarCase{"int_max_done", kIntMax, kIntMax, {int(kIntMax), int(kIntMax)}},
+        TBarCase{"int_max_begun", 7, kIntMax, {7, int(kIntMax)}},
+        TBarCase{
+            "two_pow_31_half", std::int64_t{1} << 30, std::int64_t{1} << 31, {1 << 29, 1 << 30}},
+        TBarCase{
+            "two_pow_40_quarter", std::int64_t{1} << 38, std::int64_t{1} << 40, {1 << 28, 1 << 30}},
+        TBarCase{
+            "two_pow_40_done", std::int64_t{1} << 40, std::int64_t{1} << 40, {1 << 30, 1 << 30}},
+        TBarCase{"int64_max_half",
+                 std::numeric_limits<std::int64_t>::max() / 2,
+                 std::numeric_limits<std::int64_t>::max(),
+                 {(1 << 30) - 1, int(kIntMax)}},
+        TBarCase{"position_past_maximum", 15, 10, {10, 10}},
+        TBarCase{"large_position_past_maximum",
+                 std::int64_t{1} << 41,
+                 std::int64_t{1} << 40,
+                 {1 << 30, 1 << 30}},
+        TBarCase{"negative_position", -1, 10, {0, 10}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(CatalogSql, NamesAreAlwaysBracketedWithClosingBracketsDoubled) {

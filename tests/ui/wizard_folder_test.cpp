@@ -194,8 +194,13 @@ TEST_F(FolderWizardTest, MainWindowStartsTheFolderWizard) {
         folder_page = wizard.currentId() == TConvertWizard::kFolderPage;
         wizard.reject();
     });
+    EXPECT_FALSE(main.LoggedOn());
     import.trigger();
     EXPECT_TRUE(folder_page);
+    // A run may log the destination on through the logon form; the main
+    // window follows once the wizard closes.
+    EXPECT_TRUE(main.LoggedOn());
+    EXPECT_EQ(main.windowTitle(), "Trivanta");
 }
 
 TEST_F(FolderWizardTest, PreviewCountsTheFilesAndSkipsAnEmptyFirstFile) {

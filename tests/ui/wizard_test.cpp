@@ -30,8 +30,10 @@
 #include "platform/folders.h"
 #include "platform/log.h"
 #include "support/test_support.h"
+#include "tds_counting_relay.h"
 #include "test_database.h"
 #include "ui/create_table_dialog.h"
+#include "ui/logon_form.h"
 #include "ui/session_manager.h"
 #include "ui/wizard_dest_page.h"
 #include "ui/wizard_form.h"
@@ -239,6 +241,102 @@ INSTANTIATE_TEST_SUITE_P(Answers, WizardCloseTest,
                                            TCloseCase{"cancel", TAnswer::Cancel, false, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// How the destination's connection stands when the run is asked for.
+enum class TLink { Open, Closed, Dropped };
+// What the logon form is answered with; None: it must not show.
+enum class TFormAnswer { None, Connect, Cancel };
+
+struct TLogonCase {
+    const char* Name;
+    TLink Link;
+    bool SqlFile;
+    TFormAnswer Answer;
+    bool Runs;
+};
+
+void PrintTo(const TLogonCase& test, std::ostream* out) {
+    *out << test.Name;
+}
+
+class WizardLogonTest : public WizardTest, public ::testing::WithParamInterface<TLogonCase> {
+  protected:
+    // Answers the logon form whenever it shows.
+    void AnswerLogonForms(QTimer& poll) {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto* form = qobject_cast<TLogonForm*>(QApplication::activeModalWidget());
+            if (form == nullptr) {
+                return;
+            }
+            ++FFormsShown;
+            if (GetParam().Answer != TFormAnswer::Connect) {
+                form->reject();
+                return;
+            }
+            const TConnectionSettings& settings = FServer->Settings();
+            form->ServerEdit()->setText(QString::fromStdString(settings.Server));
+            form->PortEdit()->setValue(settings.Port);
+            form->UserEdit()->setText(QString::fromStdString(settings.Username));
+            form->PasswordEdit()->setText(QString::fromStdString(settings.Password));
+            form->DatabaseList()->setEditText(QString::fromStdString(settings.Database));
+            form->Connect();
+        });
+        poll.start(5);
+    }
+
+    int FFormsShown = 0;
+};
+
+// A run starts only with its database logged on: a closed or dropped
+// connection is logged on through the logon form first, and a script
+// needs no database when none is logged on.
+TEST_P(WizardLogonTest, RunStartsOnlyLoggedOn) {
+    const TLogonCase& test = GetParam();
+    TConnectionSettings& settings = FDestination->GetConnection().Settings();
+    std::unique_ptr<testing::TTdsCountingRelay> relay;
+    if (test.Link == TLink::Dropped) {
+        relay = std::make_unique<testing::TTdsCountingRelay>(settings.Port);
+        FDestination->GetConnection().Disconnect();
+        settings.Port = relay->Port();
+        FDestination->GetConnection().Connect();
+    }
+    const std::string script = FDir.File("people.sql");
+    FillPages("statements", test.SqlFile ? script : std::string());
+    if (test.Link == TLink::Closed) {
+        FDestination->GetLogon().Logoff();
+    }
+    relay.reset();
+    QTimer poll;
+    AnswerLogonForms(poll);
+    const std::string output = Convert();
+    poll.stop();
+    EXPECT_EQ(FFormsShown, test.Answer == TFormAnswer::None ? 0 : 1);
+    if (!test.Runs) {
+        EXPECT_EQ(output, "Not logged on to the database; the conversion did not start.");
+        EXPECT_EQ(Rows(), "");
+        return;
+    }
+    EXPECT_TRUE(output.starts_with("Converting...\nStart Convert\n")) << output;
+    if (test.SqlFile) {
+        EXPECT_TRUE(FileExists(script)) << output;
+    } else {
+        const std::string rows = Rows();
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 5) << output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, WizardLogonTest,
+    ::testing::Values(
+        TLogonCase{"open_runs", TLink::Open, false, TFormAnswer::None, true},
+        TLogonCase{"closed_logs_on", TLink::Closed, false, TFormAnswer::Connect, true},
+        TLogonCase{"closed_cancelled_does_not_run", TLink::Closed, false, TFormAnswer::Cancel,
+                   false},
+        TLogonCase{"dropped_logs_on_again", TLink::Dropped, false, TFormAnswer::Connect, true},
+        TLogonCase{"dropped_cancelled_does_not_run", TLink::Dropped, false, TFormAnswer::Cancel,
+                   false},
+        TLogonCase{"closed_script_runs_offline", TLink::Closed, true, TFormAnswer::None, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 // Closing during a run stops it; the wizard and its session stay until the
 // run has returned.
 TEST_F(WizardTest, ClosingDuringTheRunStopsIt) {
@@ -260,6 +358,31 @@ TEST_F(WizardTest, ClosingDuringTheRunStopsIt) {
     EXPECT_TRUE(FWizard->isVisible());
     const std::string rows = Rows();
     EXPECT_LT(std::count(rows.begin(), rows.end(), '\n'), 30000);
+}
+
+// Stop ends the run between rows; from then on the program's title says a
+// run was stopped, and a later run does not take that back.
+TEST_F(WizardTest, StopEndsTheRunAndTitlesTheProgram) {
+    FSource = FDir.Write("large.nt", Triples(30000));
+    FillPages("statements");
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (FWizard->ConvertPage()->StopButton()->isEnabled()) {
+            FWizard->ConvertPage()->StopButton()->click();
+        }
+    });
+    poll.start(5);
+    const std::string output = Convert();
+    poll.stop();
+    EXPECT_NE(output.find("Stopped"), std::string::npos) << output;
+    EXPECT_FALSE(FWizard->ConvertPage()->StopButton()->isEnabled());
+    EXPECT_EQ(QApplication::applicationDisplayName().toStdString(), "TrivantaConvert Stop");
+    const std::string rows = Rows();
+    EXPECT_LT(std::count(rows.begin(), rows.end(), '\n'), 30000);
+    FSource = FDir.Write("people.nt", Triples(5));
+    FillPages("statements");
+    Convert();
+    EXPECT_EQ(QApplication::applicationDisplayName().toStdString(), "TrivantaConvert Stop");
 }
 
 // A loaded session that is then changed is asked about by its file name.
