@@ -134,6 +134,8 @@ void TConvertSessionExecutor::FinishSharedWriter() {
             // Every item wrote into the one output that is now dropped.
             if (item.GetDataWriter().CanDiscardWork()) {
                 FTotalRecords = 0;
+                FTotals.RowsDiscarded += FTotals.RowsWritten;
+                FTotals.RowsWritten = 0;
             }
             return;
         }
@@ -215,18 +217,22 @@ void TConvertSessionExecutor::ReportItemResult(const std::string& result) {
 // so that what was read and skipped is never missing from the totals.
 void TConvertSessionExecutor::AddToTotals(const TConvertStatus& status) {
     FTotals.RowsRead += status.RowsRead + status.SkippedStatements;
-    FTotals.RowsWritten += status.ProcessedRows;
+    (OutputDropped() ? FTotals.RowsDiscarded : FTotals.RowsWritten) += status.ProcessedRows;
     FTotals.RowsRefused += status.ErrorRows;
     FTotals.StatementsSkipped += status.SkippedStatements;
 }
 
 // Rows read count the skipped statements too, so that read = written +
-// refused + skipped; a run that lost anything says so on standard error.
+// refused + skipped (+ discarded, the rows of an output a stop dropped); a
+// run that lost anything says so on standard error.
 void TConvertSessionExecutor::OutputTotals() {
-    const std::string line = "Rows read: " + std::to_string(FTotals.RowsRead) +
-                             ", written: " + std::to_string(FTotals.RowsWritten) +
-                             ", refused: " + std::to_string(FTotals.RowsRefused) +
-                             ", statements skipped: " + std::to_string(FTotals.StatementsSkipped);
+    std::string line = "Rows read: " + std::to_string(FTotals.RowsRead) +
+                       ", written: " + std::to_string(FTotals.RowsWritten) +
+                       ", refused: " + std::to_string(FTotals.RowsRefused) +
+                       ", statements skipped: " + std::to_string(FTotals.StatementsSkipped);
+    if (FTotals.RowsDiscarded > 0) {
+        line += ", discarded: " + std::to_string(FTotals.RowsDiscarded);
+    }
     OutputAndLog(line);
     if (FTotals.RowsRefused + FTotals.StatementsSkipped > 0 || !FFailedItems.empty()) {
         FOutputer->Alert(RunFailed(line));

@@ -35,6 +35,7 @@ class TConvertSessionExecutor {
     struct TTotals {
         std::int64_t RowsRead = 0;  // rows delivered plus statements skipped
         std::int64_t RowsWritten = 0;
+        std::int64_t RowsDiscarded = 0;  // converted into an output a stop dropped
         std::int64_t RowsRefused = 0;
         std::int64_t StatementsSkipped = 0;
     };

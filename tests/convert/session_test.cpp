@@ -198,6 +198,9 @@ TEST_F(SessionTest, StoppedRunLeavesThePreviousOutput) {
         EXPECT_EQ(ReadFileBytes(previous), "previous") << file;
         // The rows of the dropped output are not counted as converted.
         EXPECT_EQ(Executor.TotalRecords(), 0) << file;
+        EXPECT_EQ(Executor.Totals().RowsWritten, 0) << file;
+        EXPECT_EQ(Executor.Totals().RowsDiscarded, Executor.Totals().RowsRead) << file;
+        EXPECT_NE(LogMessages(Dir.File("run.log")).find(", discarded: "), std::string::npos);
         EXPECT_TRUE(ListFiles(Dir.Path(), "*.tmp").empty());
         EXPECT_FALSE(FileExists(previous + ".bak"));
     }
