@@ -1,15 +1,16 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <system_error>
 
 namespace trivanta {
@@ -40,6 +41,27 @@ bool MatchesAny(const std::string& name, const std::vector<std::string>& pattern
 [[noreturn]] void RaiseFileError(const std::string& what, const std::string& path,
                                  const std::error_code& error) {
     throw std::runtime_error(what + " \"" + path + "\": " + error.message());
+}
+
+// Fills `into` with `read_at` (one system read at an offset into the
+// request), stopping early only at the end of the file.
+template <typename TRead>
+std::size_t ReadFully(const std::string& path, char* into, std::size_t count, TRead read_at) {
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got = read_at(into + filled, count - filled, filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw TFileReadError("Cannot read file \"" + path + "\": " + std::strerror(errno));
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled;
 }
 
 }  // namespace
@@ -140,11 +162,50 @@ std::vector<std::string> ListFiles(const std::string& folder, std::string_view p
 }
 
 std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("Cannot open file \"" + path + "\"");
+    const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) {
+        throw std::runtime_error("Cannot open file \"" + path + "\": " + std::strerror(errno));
     }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    constexpr std::size_t kChunk = 1 << 16;
+    std::string bytes;
+    // Room for the last, short chunk too: the text is never copied to grow.
+    bytes.reserve(static_cast<std::size_t>(std::max<std::int64_t>(GetFileSize(path), 0)) + kChunk);
+    try {
+        while (AppendFromDescriptor(handle, path, bytes, kChunk) == kChunk) {
+        }
+    } catch (...) {
+        close(handle);
+        throw;
+    }
+    close(handle);
+    return bytes;
+}
+
+std::size_t ReadFromDescriptor(int descriptor, const std::string& path, char* into,
+                               std::size_t count) {
+    return ReadFully(path, into, count, [&](char* to, std::size_t size, std::size_t) {
+        return read(descriptor, to, size);
+    });
+}
+
+std::size_t ReadFromDescriptorAt(int descriptor, const std::string& path, char* into,
+                                 std::size_t count, std::int64_t offset) {
+    return ReadFully(path, into, count, [&](char* to, std::size_t size, std::size_t done) {
+        return pread(descriptor, to, size, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    });
+}
+
+std::size_t AppendFromDescriptor(int descriptor, const std::string& path, std::string& into,
+                                 std::size_t count) {
+    const std::size_t old_size = into.size();
+    into.resize(old_size + count);
+    try {
+        into.resize(old_size + ReadFromDescriptor(descriptor, path, into.data() + old_size, count));
+    } catch (...) {
+        into.resize(old_size);
+        throw;
+    }
+    return into.size() - old_size;
 }
 
 int WriteAllToDescriptor(int descriptor, std::string_view bytes) {

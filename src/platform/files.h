@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +10,13 @@
 // File system helpers. Paths are UTF-8 text; failures of operations that
 // must succeed raise std::runtime_error with the path in the message.
 namespace trivanta {
+
+// A file that could not be read: the message names the file and the
+// system's reason ("Cannot read file \"x\": Input/output error").
+class TFileReadError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
@@ -34,7 +43,21 @@ bool SameFilePath(const std::string& a, const std::string& b);
 std::vector<std::string> ListFiles(const std::string& folder, std::string_view patterns,
                                    bool recursive = false);
 
+// The whole file; a file that cannot be opened or read raises (the latter
+// TFileReadError), never a shorter text.
 std::string ReadFileBytes(const std::string& path);
+// Reads up to `count` bytes at the descriptor's position, retrying
+// interrupted reads; fewer only at the end of the file. A failed read raises
+// TFileReadError naming `path`: it must never pass for the end of the file.
+std::size_t ReadFromDescriptor(int descriptor, const std::string& path, char* into,
+                               std::size_t count);
+// The same at `offset`, leaving the descriptor's position alone.
+std::size_t ReadFromDescriptorAt(int descriptor, const std::string& path, char* into,
+                                 std::size_t count, std::int64_t offset);
+// Appends up to `count` bytes read as ReadFromDescriptor does; `into` is
+// left as it was when the read fails.
+std::size_t AppendFromDescriptor(int descriptor, const std::string& path, std::string& into,
+                                 std::size_t count);
 // Writes every byte to an open descriptor, retrying interrupted writes;
 // answers 0, or the errno of the failure (ENOSPC when nothing was taken).
 int WriteAllToDescriptor(int descriptor, std::string_view bytes);

@@ -163,8 +163,10 @@ std::int64_t ParseJsonLdProcessorFile(const std::string& file_name, std::string_
         base.empty() ? "file://" + std::filesystem::absolute(file_name).lexically_normal().string()
                      : std::string(base);
     options.Loader = MakeJsonLdDocumentLoader(file_name, settings);
+    // A file that cannot be read fails like one that cannot be opened.
+    const std::string text = ReadFileBytes(file_name);
     try {
-        return JsonLdTextToRdf(ReadFileBytes(file_name), options, sink);
+        return JsonLdTextToRdf(text, options, sink);
     } catch (const std::exception& error) {
         sink.AddError(TParseError{file_name, 0, 0, error.what()});
         return 0;

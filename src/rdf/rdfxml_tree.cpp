@@ -12,6 +12,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/files.h"
 #include "rdf/rdfxml_parser.h"
 
 namespace trivanta::rdfxml {
@@ -93,14 +94,6 @@ xmlSAXHandler* SaxHandler() {
         return sax;
     }();
     return &handler;
-}
-
-int ReadSome(int handle, char* buffer, std::size_t size) {
-    ssize_t got;
-    do {
-        got = ::read(handle, buffer, size);
-    } while (got < 0 && errno == EINTR);
-    return static_cast<int>(got);
 }
 
 }  // namespace
@@ -206,13 +199,9 @@ bool TXmlDescriptions::Feed() {
         FTextOffset += count;
     } else {
         FChunk.resize(kChunkSize);
-        size = ReadSome(FHandle, FChunk.data(), FChunk.size());
-        if (size < 0) {
-            FHasFault = true;
-            FFault = TXmlFault{0, 0, std::string("Cannot read the file: ") + std::strerror(errno)};
-            FEnded = true;
-            return false;
-        }
+        // A failed read raises: the rest of the file must not pass for its end.
+        size =
+            static_cast<int>(ReadFromDescriptor(FHandle, FFileName, FChunk.data(), FChunk.size()));
         data = FChunk.data();
     }
     const bool last = size == 0;

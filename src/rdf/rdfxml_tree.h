@@ -128,7 +128,8 @@ class TXmlDescriptions {
     void Restart();
 
     // The next whole description, valid until the next call; nullptr when
-    // none is left, then Fault() tells whether the document was broken.
+    // none is left, then Fault() tells whether the document was broken. A
+    // file that fails to read raises TFileReadError.
     const TXmlNode* Next();
     // The document element (without its children), once it has been seen.
     const TXmlNode* Root() const { return FRoot; }

@@ -48,24 +48,34 @@ int OpenForReading(const std::string& file_name) {
     return ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
-// Reads up to `count` bytes from the start of the file.
+// A descriptor opened for reading and closed whatever happens, also when
+// a read fails.
+class TReadHandle {
+  public:
+    explicit TReadHandle(const std::string& file_name) : FHandle(OpenForReading(file_name)) {}
+    ~TReadHandle() {
+        if (FHandle >= 0) {
+            ::close(FHandle);
+        }
+    }
+    TReadHandle(const TReadHandle&) = delete;
+    TReadHandle& operator=(const TReadHandle&) = delete;
+
+    bool IsOpen() const { return FHandle >= 0; }
+    int Get() const { return FHandle; }
+
+  private:
+    int FHandle;
+};
+
+// Up to `count` bytes from the start of the file; none when it cannot be
+// opened, while a failed read raises.
 std::string ReadHead(const std::string& file_name, std::size_t count) {
     std::string bytes;
-    const int handle = OpenForReading(file_name);
-    if (handle < 0) {
-        return bytes;
+    const TReadHandle handle(file_name);
+    if (handle.IsOpen()) {
+        AppendFromDescriptor(handle.Get(), file_name, bytes, count);
     }
-    bytes.resize(count);
-    std::size_t filled = 0;
-    while (filled < count) {
-        const ssize_t got = ::read(handle, bytes.data() + filled, count - filled);
-        if (got <= 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    ::close(handle);
-    bytes.resize(filled);
     return bytes;
 }
 
@@ -216,17 +226,7 @@ std::size_t TBlockTextReader::ReadRaw(std::string& into, std::size_t count) {
     if (FHandle < 0) {
         return 0;
     }
-    const std::size_t old_size = into.size();
-    into.resize(old_size + count);
-    std::size_t filled = 0;
-    while (filled < count) {
-        const ssize_t got = ::read(FHandle, into.data() + old_size + filled, count - filled);
-        if (got <= 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    into.resize(old_size + filled);
+    const std::size_t filled = AppendFromDescriptor(FHandle, FFileName, into, count);
     FStreamPosition += static_cast<std::int64_t>(filled);
     return filled;
 }
@@ -429,8 +429,8 @@ struct TLineTally {
 TLineTally TallyLines(const std::string& file_name, std::int64_t max_bytes, std::int64_t limit) {
     TLineTally tally;
     const std::string encoding = DetectEncodingName(file_name);
-    const int handle = OpenForReading(file_name);
-    if (handle < 0) {
+    const TReadHandle handle(file_name);
+    if (!handle.IsOpen()) {
         tally.Complete = true;
         return tally;
     }
@@ -442,12 +442,12 @@ TLineTally TallyLines(const std::string& file_name, std::int64_t max_bytes, std:
         static_cast<std::size_t>(std::clamp<std::int64_t>(size, 2, kLineCounterChunk)), '\0');
     char last[2] = {0, 0};
     while ((max_bytes < 0 || tally.Bytes < max_bytes) && (limit < 0 || tally.Lines <= limit)) {
-        const ssize_t got = ::read(handle, chunk.data(), chunk.size());
-        if (got <= 0) {
+        const std::size_t count =
+            ReadFromDescriptor(handle.Get(), file_name, chunk.data(), chunk.size());
+        if (count == 0) {
             tally.Complete = true;
             break;
         }
-        const auto count = static_cast<std::size_t>(got);
         if (utf16) {
             for (std::size_t pos = 0; pos + 1 < count; pos += 2) {
                 tally.Lines += (chunk[pos] == first && chunk[pos + 1] == second) ? 1 : 0;
@@ -457,9 +457,8 @@ TLineTally TallyLines(const std::string& file_name, std::int64_t max_bytes, std:
         }
         last[0] = count >= 2 ? chunk[count - 2] : last[1];
         last[1] = chunk[count - 1];
-        tally.Bytes += got;
+        tally.Bytes += static_cast<std::int64_t>(count);
     }
-    ::close(handle);
     tally.Complete = tally.Complete || tally.Bytes >= size;
     // A last line without a line break still counts.
     if (tally.Complete && tally.Bytes > 0) {
@@ -535,11 +534,10 @@ std::string GetFilePreview(const std::string& file_name, std::int64_t line_count
     const std::int64_t size = GetFileSize(file_name);
     const std::int64_t tail_start = std::max<std::int64_t>(0, size - kPreviewTailBytes);
     std::string tail;
-    if (const int handle = OpenForReading(file_name); handle >= 0) {
+    if (const TReadHandle handle(file_name); handle.IsOpen()) {
         tail.resize(static_cast<std::size_t>(size - tail_start));
-        const ssize_t got = ::pread(handle, tail.data(), tail.size(), tail_start);
-        tail.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-        ::close(handle);
+        tail.resize(
+            ReadFromDescriptorAt(handle.Get(), file_name, tail.data(), tail.size(), tail_start));
     }
     std::vector<std::string_view> tail_lines;
     std::string_view rest = tail;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/files.h"
 #include "platform/text_encoding.h"
 #include "rdf/iri_resolver.h"
 #include "rdf/pn_chars.h"
@@ -64,7 +65,7 @@ void TTurtleParser::SetBase(std::string_view base) {
 void TTurtleParser::Restart() {
     if (FHandle >= 0) {
         char head[2] = {0, 0};
-        const bool has_head = ::pread(FHandle, head, 2, 0) == 2;
+        const bool has_head = ReadFromDescriptorAt(FHandle, FFileName, head, 2, 0) == 2;
         const std::string_view bom(head, 2);
         FWide = !has_head ? 0 : bom == "\xFF\xFE" ? 1 : bom == "\xFE\xFF" ? 2 : 0;
         ::lseek(FHandle, 0, SEEK_SET);

@@ -3,11 +3,9 @@
 // what happens when a statement is broken: the report and the way to the
 // next statement.
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
+#include "platform/files.h"
 #include "platform/text_encoding.h"
 #include "rdf/turtle_lexer.h"
 #include "rdf/turtle_parser.h"
@@ -21,18 +19,6 @@ namespace {
 constexpr std::size_t kReadSize = 1 << 20;
 // Consumed input is dropped at a statement start once it passes this size.
 constexpr std::size_t kCompactSize = 1 << 18;
-
-// Appends up to kReadSize bytes of the file; false at its end.
-bool AppendRead(int handle, std::string& into) {
-    const std::size_t old_size = into.size();
-    into.resize(old_size + kReadSize);
-    ssize_t got;
-    do {
-        got = ::read(handle, into.data() + old_size, kReadSize);
-    } while (got < 0 && errno == EINTR);
-    into.resize(old_size + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-    return got > 0;
-}
 
 }  // namespace
 
@@ -49,7 +35,8 @@ bool TTurtleParser::Fill(std::size_t wanted) {
             ReadWide();
             continue;
         }
-        FEof = !AppendRead(FHandle, FData);
+        // A failed read raises: the rest of the file must not pass for its end.
+        FEof = AppendFromDescriptor(FHandle, FFileName, FData, kReadSize) == 0;
     }
     return true;
 }
@@ -57,7 +44,7 @@ bool TTurtleParser::Fill(std::size_t wanted) {
 // Reads UTF-16 bytes and appends their UTF-8 to FData; a trailing odd byte
 // or high surrogate waits for the next read.
 void TTurtleParser::ReadWide() {
-    FEof = !AppendRead(FHandle, FWideRaw);
+    FEof = AppendFromDescriptor(FHandle, FFileName, FWideRaw, kReadSize) == 0;
     std::size_t whole = FEof ? FWideRaw.size() : FWideRaw.size() & ~std::size_t{1};
     if (!FEof && whole >= 2) {
         const auto high = static_cast<unsigned char>(FWideRaw[whole - (FWide == 1 ? 1 : 2)]);

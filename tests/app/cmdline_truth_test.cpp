@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -345,6 +346,42 @@ TEST_F(FolderRuns, OnlyFilesWithoutLossAreMoved) {
     const std::string log = ReadFileBytes(Dir.File("run.log"));
     EXPECT_NE(log.find("] Succeeded 1 files\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("] Failed (partly) 2 files\r\n"), std::string::npos) << log;
+}
+
+// A regular file that opens but fails every read (the loopback device has
+// no link speed: EINVAL), or empty when this system has none.
+std::string UnreadableSystemFile() {
+    const std::string path = "/sys/class/net/lo/speed";
+    if (GetFileSize(path) <= 0) {
+        return {};
+    }
+    try {
+        ReadFileBytes(path);
+    } catch (const TFileReadError&) {
+        return path;
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+// A file that fails half-way is not a shorter file: its item fails naming
+// it, it is not moved, and the other files are converted.
+TEST_F(FolderRuns, AFileThatCannotBeReadFailsItsItemAndStays) {
+    const std::string unreadable = UnreadableSystemFile();
+    if (unreadable.empty()) {
+        GTEST_SKIP() << "no file here fails to read";
+    }
+    Dir.Write("data/good.nt", kGood);
+    ASSERT_EQ(symlink(unreadable.c_str(), Dir.File("data/lost.nt").c_str()), 0);
+    ForceDirectories(Dir.File("done"));
+    const TProgramResult result = Run("DataFolder=" + Dir.File("data") +
+                                      "\nMoveFiles=1\nMoveToFolder=" + Dir.File("done") + "\n");
+    ExpectFailure(result, 1, "Cannot read file \"" + Dir.File("data/lost.nt") + "\": ");
+    EXPECT_TRUE(FileExists(Dir.File("done/good.nt")));
+    EXPECT_TRUE(FileExists(Dir.File("data/lost.nt")));
+    EXPECT_EQ(CountOccurrences(ReadFileBytes(Dir.File("out.sql")), "insert into"), 1u);
+    const std::string log = ReadFileBytes(Dir.File("run.log"));
+    EXPECT_NE(log.find("] Succeeded 1 files\r\n"), std::string::npos) << log;
 }
 
 struct TFolderCase {
