@@ -348,12 +348,17 @@ bool TBlockTextReader::FillBlock() {
     } else if (FDecoding == TDecoding::Utf16BE) {
         FText = Utf16BEToUtf8(block);
         FRaw.erase(0, cut);
-    } else {
+    } else if (FRaw.capacity() <= 2 * kBlockSize) {
         // The block read becomes the text: only the partial line after it
         // is copied, not the whole block.
         FText.swap(FRaw);
         FRaw.assign(FText, cut);
         FText.resize(cut);
+    } else {
+        // A buffer grown by a long line is not handed on, so only one of
+        // the two ever holds one.
+        FText.assign(block);
+        FRaw.erase(0, cut);
     }
     if (FFirstBlock && FText.starts_with(kUtf8Bom)) {
         FTextPos = kUtf8Bom.size();
