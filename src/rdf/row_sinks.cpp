@@ -40,6 +40,9 @@ std::array<std::size_t, 2> FilterBits(std::string_view label) {
 // The temporary file of an attached empty name is made on first use only.
 TBlankNodeLinks::TBlankNodeLinks(TSqliteDatabase& database, std::size_t held_bytes)
     : FDatabase(database), FMaxHeldBytes(held_bytes) {
+    // Pages are only touched as links arrive; growing by doubling would
+    // hold the old block beside the new one.
+    FHeldText.reserve(FMaxHeldBytes);
     FDatabase.Execute("attach database '' as links");
     FDatabase.Execute("pragma links.journal_mode=off");
     FDatabase.Execute("pragma links.synchronous=off");
@@ -161,15 +164,22 @@ bool TBlankNodeLinks::FindSpilled(std::string_view label) {
 TNtRowSink::TNtRowSink(TTripleTable& triples, TDistinctList& class_types)
     : FTriples(triples), FClassTypes(class_types), FLinks(triples.Database()) {}
 
+const std::string& TNtRowSink::LocalNameOf(std::string_view iri) {
+    auto found = FLocalNames.find(iri);
+    if (found == FLocalNames.end()) {
+        if (FLocalNames.size() >= kLocalNamesKept) {
+            FLocalNames.clear();
+        }
+        found = FLocalNames.emplace(std::string(iri), LocalName(iri)).first;
+    }
+    return found->second;
+}
+
 void TNtRowSink::AddStatement(const TStatement& statement) {
     const TTerm& object = statement.Object;
     std::string_view subject = statement.Subject.Value;
-    if (statement.Predicate.Value != FLastIri) {
-        FLastIri.assign(statement.Predicate.Value);
-        FLastLocalName = LocalName(FLastIri);
-    }
-    FPredicate.assign(FLastLocalName);
-    FPredicateIri.assign(FLastIri);
+    FPredicate.assign(LocalNameOf(statement.Predicate.Value));
+    FPredicateIri.assign(statement.Predicate.Value);
     if (statement.Subject.IsBlank() && FLinks.Find(subject, FSubject, FPredicate, FPredicateIri)) {
         subject = FSubject;
     }

@@ -13,6 +13,14 @@
 // program's conventions. The parsers know nothing of these.
 namespace trivanta {
 
+// Lets maps keyed by std::string be asked with a std::string_view.
+struct TStringViewHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
 // The blank nodes met as objects: label to the subject, property and
 // property IRI that referred to it; the first link of a label wins, so
 // reading a file again adds nothing. Recent links are held in a hash map
@@ -42,18 +50,12 @@ class TBlankNodeLinks {
     std::int64_t Spilled() const { return FSpilled; }
 
   private:
-    struct THash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const {
-            return std::hash<std::string_view>{}(text);
-        }
-    };
     // Where a link's text lies in FHeldText.
     struct TSpan {
         std::uint32_t Offset;
         std::uint32_t Length;
     };
-    using THeld = std::unordered_map<std::string, TSpan, THash, std::equal_to<>>;
+    using THeld = std::unordered_map<std::string, TSpan, TStringViewHash, std::equal_to<>>;
 
     std::string_view HeldLink(TSpan span) const {
         return {FHeldText.data() + span.Offset, span.Length};
@@ -88,15 +90,17 @@ class TNtRowSink : public TStatementSink {
     TBlankNodeLinks& Links() { return FLinks; }
 
   private:
+    // Predicates repeat: their local names are kept, up to a bound.
+    static constexpr std::size_t kLocalNamesKept = 4096;
+    const std::string& LocalNameOf(std::string_view iri);
+
     TTripleTable& FTriples;
     TDistinctList& FClassTypes;
     TBlankNodeLinks FLinks;
     std::string FSubject;
     std::string FPredicate;
     std::string FPredicateIri;
-    // Predicates repeat: the last one's local name is kept.
-    std::string FLastIri;
-    std::string FLastLocalName;
+    std::unordered_map<std::string, std::string, TStringViewHash, std::equal_to<>> FLocalNames;
 };
 
 // N-Quads rows: full predicate IRIs, values as parsed, and `graph_name`.
