@@ -8,6 +8,7 @@
 
 #include "app/trivanta_app.h"
 #include "mssql/db_object_factory.h"
+#include "ui/guarded_application.h"
 #include "ui/main_form.h"
 
 namespace trivanta {
@@ -30,12 +31,14 @@ int RunMainWindow(TApp& app, char** argv) {
                      "run with arguments to work without a window, see trivanta --help\n";
         return 1;
     }
-    QApplication application(QtArgc(), argv);
+    const auto show_report = [](const std::string& text) {
+        QMessageBox::critical(QApplication::activeWindow(), "Trivanta",
+                              QString::fromStdString(text));
+    };
+    TGuardedApplication application(QtArgc(), argv, show_report);
     QApplication::setApplicationName("Trivanta");
     QApplication::setApplicationVersion(TRIVANTA_VERSION);
-    app.ShowReport = [](const std::string& text) {
-        QMessageBox::critical(nullptr, "Trivanta", QString::fromStdString(text));
-    };
+    app.ShowReport = show_report;
     auto* db_app = dynamic_cast<TDBConvertApp*>(&app);
     TDBObjectFactory* factory = db_app != nullptr ? db_app->GetDestDBObjectFactory() : nullptr;
     if (factory == nullptr) {

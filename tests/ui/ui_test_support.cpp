@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "ui/guarded_application.h"
+
 namespace trivanta::testing {
 namespace {
 
@@ -19,7 +21,8 @@ class TQtEnvironment : public ::testing::Environment {
         static int argc = 1;
         static char name[] = "trivanta_ui_tests";
         static char* argv[] = {name, nullptr};
-        FApplication = new QApplication(argc, argv);
+        FApplication = new TGuardedApplication(
+            argc, argv, [](const std::string& text) { CaughtAtTheLoop().push_back(text); });
     }
     void TearDown() override {
         delete FApplication;
@@ -34,6 +37,11 @@ class TQtEnvironment : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
 
 }  // namespace
+
+std::vector<std::string>& CaughtAtTheLoop() {
+    static std::vector<std::string> reports;
+    return reports;
+}
 
 bool WaitFor(const std::function<bool()>& done, int timeout_ms) {
     QElapsedTimer timer;

@@ -83,6 +83,9 @@ class TScriptedPrompter : public TPrompter {
     bool SaveMakesBatchFile = false;
 };
 
+// What the application reported of exceptions caught at its event loop.
+std::vector<std::string>& CaughtAtTheLoop();
+
 // Processes events until `done` holds or the time is up; answers `done`.
 bool WaitFor(const std::function<bool()>& done, int timeout_ms = 20000);
 

@@ -378,6 +378,23 @@ TEST_F(WindowsTest, SqlFilesOpenIntoWindowsAndBecomeRecent) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);  // a later save keeps the store private
 }
 
+// A file that cannot be read, reached from the window's event loop, is
+// reported and the window stays: the exception does not end the program.
+TEST_F(WindowsTest, AFailureInAWindowIsReportedAndTheProgramGoesOn) {
+    const std::string folder = GetDataFolder();
+    TSqlForm* form = FMain->Forms()->NewQuery();
+    form->SetSqlText("select 1");
+    testing::CaughtAtTheLoop().clear();
+    QTimer::singleShot(0, form,
+                       [form, folder] { form->LoadSqlFile(QString::fromStdString(folder)); });
+    ASSERT_TRUE(WaitFor([] { return !testing::CaughtAtTheLoop().empty(); }));
+    EXPECT_TRUE(testing::CaughtAtTheLoop()[0].starts_with("Cannot read file"))
+        << testing::CaughtAtTheLoop()[0];
+    EXPECT_EQ(form->SqlText(), "select 1");
+    const std::vector<std::string> recent = RecentSqlFiles();
+    EXPECT_EQ(std::find(recent.begin(), recent.end(), folder), recent.end());
+}
+
 TEST_F(WindowsTest, OptionsKeepTheDefaultFieldType) {
     TLoadOptionDlg dialog("MsSql");
     EXPECT_EQ(dialog.DefaultFieldTypeList()->currentText(), "nvarchar(255)");
