@@ -70,26 +70,35 @@ TBlankNodeLinks::~TBlankNodeLinks() {
 // its first link moved keeps that link, so lookups need not ask both.
 void TBlankNodeLinks::Add(std::string_view subject, std::string_view property,
                           std::string_view property_iri, std::string_view label) {
-    if (FHeld.find(label) != FHeld.end() || (MaybeSpilled(label) && FindSpilled(label))) {
+    const auto [entry, added] = FHeld.try_emplace(std::string(label), TSpan{});
+    if (!added) {
         return;
     }
-    const TSpan span{
+    if (MaybeSpilled(label) && FindSpilled(label)) {
+        FHeld.erase(entry);
+        return;
+    }
+    entry->second = TSpan{
         static_cast<std::uint32_t>(FHeldText.size()),
         static_cast<std::uint32_t>(subject.size() + property.size() + property_iri.size() + 3)};
     FHeldText.append(subject).push_back('\0');
     FHeldText.append(property).push_back('\0');
     FHeldText.append(property_iri).push_back('\0');
-    FHeld.emplace(std::string(label), span);
+    FLastAdded = &*entry;
     // The text, and per entry its key, node and bucket.
     if (FHeldText.size() + FHeld.size() * 64 > FMaxHeldBytes) {
         Spill();
     }
 }
 
+// A blank node is most often described right after it is met: the last
+// link added is tried before the map.
 bool TBlankNodeLinks::Find(std::string_view label, std::string& subject, std::string& property,
                            std::string& property_iri) {
     std::string_view link;
-    if (const auto found = FHeld.find(label); found != FHeld.end()) {
+    if (FLastAdded != nullptr && FLastAdded->first == label) {
+        link = HeldLink(FLastAdded->second);
+    } else if (const auto found = FHeld.find(label); found != FHeld.end()) {
         link = HeldLink(found->second);
     } else if (MaybeSpilled(label) && FindSpilled(label)) {
         link = FSpilledLink;
@@ -148,6 +157,7 @@ void TBlankNodeLinks::Spill() {
     }
     FHeld.clear();
     FHeldText.clear();
+    FLastAdded = nullptr;
 }
 
 // A found link is kept in FSpilledLink.

@@ -72,6 +72,7 @@ class TBlankNodeLinks {
     // Subject, property and property IRI of each held link, each ended by a NUL.
     std::string FHeldText;
     std::string FSpilledLink;
+    const THeld::value_type* FLastAdded = nullptr;
     std::int64_t FSpilled = 0;
     std::vector<bool> FSpilledFilter;
     std::unique_ptr<TSqlStatement> FInsert;
