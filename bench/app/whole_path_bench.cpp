@@ -3,7 +3,8 @@
 // in the same run. BM_WholePathVsSerdi runs the built `trivanta` and
 // `serdi` as child processes, so it reports each one's pace and peak
 // memory; the budget is a ratio of at least 1.0 and a peak below 50 MiB
-// for 1 M and 8 M statements. The in-process benchmarks below show where
+// for 1 M and 8 M statements. Each program runs three times, alternately,
+// and its fastest run counts. The in-process benchmarks below show where
 // the time goes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +89,21 @@ TChildRun RunChild(const std::vector<std::string>& arguments) {
     return run;
 }
 
+// The faster of each program's runs, alternated so that a busy moment of
+// a shared machine does not fall on one program only.
+constexpr int kAlternateRuns = 3;
+
+void KeepFaster(TChildRun& best, const TChildRun& run) {
+    if (!best.Succeeded || run.Seconds < best.Seconds) {
+        best.Seconds = run.Seconds;
+        best.Succeeded = run.Succeeded;
+    }
+    if (best.CpuSeconds == 0 || run.CpuSeconds < best.CpuSeconds) {
+        best.CpuSeconds = run.CpuSeconds;
+    }
+    best.PeakMiB = std::max(best.PeakMiB, run.PeakMiB);
+}
+
 void BM_WholePathVsSerdi(benchmark::State& state) {
     const std::int64_t statements = state.range(0);
     const std::string path = bench::GeneratedFile(statements);
@@ -96,11 +113,17 @@ void BM_WholePathVsSerdi(benchmark::State& state) {
     setenv("TRIVANTA_HOME", home.c_str(), 1);
     TChildRun ours, serdi;
     for (auto _ : state) {
-        serdi = RunChild({"serdi", "-i", "ntriples", "-o", "ntriples", path});
-        ours = RunChild({TRIVANTA_PROGRAM, "session=" + session_file});
-        if (!serdi.Succeeded || !ours.Succeeded) {
-            state.SkipWithError(serdi.Succeeded ? "trivanta failed" : "serdi failed or missing");
-            break;
+        for (int run = 0; run < kAlternateRuns; ++run) {
+            const TChildRun serdi_run =
+                RunChild({"serdi", "-i", "ntriples", "-o", "ntriples", path});
+            const TChildRun our_run = RunChild({TRIVANTA_PROGRAM, "session=" + session_file});
+            if (!serdi_run.Succeeded || !our_run.Succeeded) {
+                state.SkipWithError(serdi_run.Succeeded ? "trivanta failed"
+                                                        : "serdi failed or missing");
+                return;
+            }
+            KeepFaster(serdi, serdi_run);
+            KeepFaster(ours, our_run);
         }
         state.SetIterationTime(ours.Seconds);
     }
