@@ -68,6 +68,8 @@ TMainForm::TMainForm(TDBObjectFactory& factory, std::string exception_log, QWidg
     statusBar();
     connect(FObjectView, &TDBObjectView::ViewDataRequested, FForms,
             [this](const QString& sql) { FForms->RunQuery(sql); });
+    connect(FObjectView, &TDBObjectView::Import1To1Requested, this, &TMainForm::Import1To1);
+    connect(FObjectView, &TDBObjectView::ImportNTo1Requested, this, &TMainForm::ImportNTo1);
     connect(FForms, &TDBConvertFormManager::FormCountChanged, this, [this](int count) {
         FState.ChildWindows = count;
         UpdateCommands();

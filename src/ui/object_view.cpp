@@ -86,11 +86,8 @@ void TDBObjectView::CreateActions() {
     add("View Table Struct", "View Table Struct", &TDBObjectView::ViewTableStruct);
     add("View Table Data", "View Table Data", &TDBObjectView::ViewTableData);
     FMenu->addSeparator();
-    for (const char* caption : {"Import 1 File to 1 Table", "Import N Files to 1 Table"}) {
-        QAction* action = FMenu->addAction(caption);
-        action->setEnabled(false);
-        action->setToolTip("Waits for the conversion wizard");
-    }
+    FMenu->addAction("Import 1 File to 1 Table", this, &TDBObjectView::Import1To1Requested);
+    FMenu->addAction("Import N Files to 1 Table", this, &TDBObjectView::ImportNTo1Requested);
 }
 
 QAction* TDBObjectView::Action(TTreeCommand command) const {

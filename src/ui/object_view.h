@@ -48,6 +48,9 @@ class TDBObjectView : public QWidget {
   signals:
     // The main window opens an SQL window for the select.
     void ViewDataRequested(const QString& sql);
+    // The two import commands at the end of the menu belong to the main window.
+    void Import1To1Requested();
+    void ImportNTo1Requested();
 
   private:
     void CreateActions();

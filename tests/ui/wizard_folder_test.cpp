@@ -12,6 +12,7 @@
 #include "mssql/db_query.h"
 #include "platform/files.h"
 #include "ui/main_form.h"
+#include "ui/object_view.h"
 #include "ui/result_model.h"
 #include "ui/wizard_dest_page.h"
 #include "ui/wizard_folder_form.h"
@@ -201,6 +202,22 @@ TEST_F(FolderWizardTest, MainWindowStartsTheFolderWizard) {
     // window follows once the wizard closes.
     EXPECT_TRUE(main.LoggedOn());
     EXPECT_EQ(main.windowTitle(), "Trivanta");
+    // The object tree's menu offers the same command.
+    QAction* tree_import = nullptr;
+    for (QAction* action : main.ObjectView()->findChildren<QAction*>()) {
+        if (action->text() == "Import N Files to 1 Table") {
+            tree_import = action;
+        }
+    }
+    ASSERT_NE(tree_import, nullptr);
+    EXPECT_TRUE(tree_import->isEnabled());
+    folder_page = false;
+    testing::WhenModal<TNTo1Wizard>([&folder_page](TNTo1Wizard& wizard) {
+        folder_page = wizard.currentId() == TConvertWizard::kFolderPage;
+        wizard.reject();
+    });
+    tree_import->trigger();
+    EXPECT_TRUE(folder_page);
 }
 
 TEST_F(FolderWizardTest, PreviewCountsTheFilesAndSkipsAnEmptyFirstFile) {
