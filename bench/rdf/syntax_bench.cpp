@@ -173,18 +173,28 @@ void BM_RdfXmlAgainstRapper(benchmark::State& state) {
 }
 BENCHMARK(BM_RdfXmlAgainstRapper)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// A loader over a table of its own, with its first chunk (or, when
+// `load_all`, the whole file) loaded.
+template <typename TLoader>
+struct TLoadedFile {
+    TLoadedFile(const std::string& file, bool load_all) {
+        Loader.Attach(file, Prefixes, Classes, Triples, load_all);
+        Loader.LoadFirst();
+    }
+
+    TNameValueList Prefixes;
+    TDistinctList Classes;
+    TTripleTable Triples;
+    TLoader Loader;
+};
+
 // Parse and store through the loader, whole file at once.
 template <typename TLoader>
 void ParseAndStore(benchmark::State& state, const std::string& file) {
     std::int64_t rows = 0;
     for (auto _ : state) {
-        TNameValueList prefixes;
-        TDistinctList classes;
-        TTripleTable triples;
-        TLoader loader;
-        loader.Attach(file, prefixes, classes, triples, true);
-        loader.LoadFirst();
-        rows = triples.Count();
+        TLoadedFile<TLoader> loaded(file, true);
+        rows = loaded.Triples.Count();
     }
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows),
                                                   benchmark::Counter::kIsIterationInvariantRate);
@@ -195,20 +205,30 @@ void BM_TurtleParseAndStore(benchmark::State& state) {
 }
 BENCHMARK(BM_TurtleParseAndStore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
+// The first chunk of a file above 20 MiB with its row estimate: what the
+// wizard's preview waits for. One iteration per process, so no count of the
+// file kept from an earlier iteration hides the cost.
+void BM_TurtleFirstChunk(benchmark::State& state) {
+    const std::string& file = TurtleFile();
+    std::int64_t estimate = 0;
+    for (auto _ : state) {
+        TLoadedFile<TTurtleLoader> loaded(file, false);
+        estimate = loaded.Loader.LineCount();
+    }
+    state.counters["estimate"] = static_cast<double>(estimate);
+    state.counters["rows"] = kSubjects * 5.0;
+}
+BENCHMARK(BM_TurtleFirstChunk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 // Streamed in chunks of 200 descriptions, as files above 20 MiB are.
 void BM_RdfXmlParseAndStore(benchmark::State& state) {
     std::int64_t rows = 0;
     for (auto _ : state) {
-        TNameValueList prefixes;
-        TDistinctList classes;
-        TTripleTable triples;
-        TXmlLoader loader;
-        loader.Attach(RdfXmlFile(), prefixes, classes, triples, false);
-        loader.LoadFirst();
-        rows = triples.Count();
-        while (loader.HasMore()) {
-            loader.LoadNext();
-            rows += triples.Count();
+        TLoadedFile<TXmlLoader> loaded(RdfXmlFile(), false);
+        rows = loaded.Triples.Count();
+        while (loaded.Loader.HasMore()) {
+            loaded.Loader.LoadNext();
+            rows += loaded.Triples.Count();
         }
     }
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows),

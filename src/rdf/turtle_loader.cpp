@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "rdf/text_reader.h"
+#include "platform/files.h"
 
 namespace trivanta {
 
@@ -12,22 +12,22 @@ void TTurtleLoader::CreateParts() {
 }
 
 // The row count of a file read in chunks is estimated from the first one:
-// its rows per line, times the lines of the file.
+// its rows per byte, times the size of the file. The file is not counted
+// ahead, so a large file's first rows come after one chunk's reading.
 void TTurtleLoader::LoadFirst() {
     CreateParts();
     FParser->OpenFile(FFileName);
+    FFileSize = GetFileSize(FFileName);
     LoadStatements(FLoadAll ? -1 : kChunkStatements);
     const std::int64_t rows = FSink->RowCount();
     if (FParser->AtEnd()) {
         FLineCount = rows;
         return;
     }
-    const std::int64_t lines_read = FParser->LineNo();
-    const std::int64_t file_lines = TFileLineCountCache::GetLineCount(FFileName);
-    FLineCount = lines_read <= 0
-                     ? 0
-                     : std::llround(static_cast<double>(file_lines) /
-                                    static_cast<double>(lines_read) * static_cast<double>(rows));
+    const std::int64_t bytes = FParser->BytesConsumed();
+    FLineCount = bytes <= 0 ? 0
+                            : std::llround(static_cast<double>(rows) / static_cast<double>(bytes) *
+                                           static_cast<double>(FFileSize));
 }
 
 void TTurtleLoader::LoadNext() {

@@ -20,6 +20,8 @@ class TTurtleLoader : public TRdfLoader {
     bool HasMore() override { return FParser && !FParser->AtEnd(); }
     void LoadNext() override;
     void Restart() override;
+    std::int64_t BytesRead() const override { return FParser ? FParser->BytesConsumed() : -1; }
+    std::int64_t BytesTotal() const override { return FParser ? FFileSize : -1; }
 
   private:
     void CreateParts();
@@ -27,6 +29,7 @@ class TTurtleLoader : public TRdfLoader {
     std::int64_t LoadStatements(std::int64_t limit);
 
     bool FN3;
+    std::int64_t FFileSize = 0;
     std::unique_ptr<TTurtleRowSink> FSink;
     std::unique_ptr<TTurtleParser> FParser;
 };

@@ -75,6 +75,9 @@ void TTurtleParser::Restart() {
     }
     FPos = 0;
     FLineBase = 0;
+    FRawBase = 0;
+    FWideCountedPos = 0;
+    FWideCounted = 0;
     FBase = FDocumentBase;
     FPrefixMap.clear();
     FBlankCount = 0;

@@ -57,6 +57,9 @@ class TTurtleParser {
     bool AtEnd();
     // The line the parser stands on, from 1.
     std::int64_t LineNo() const;
+    // Bytes of the file read up to where the parser stands: raw bytes, so a
+    // UTF-16 file counts its own bytes, not those of its decoded text.
+    std::int64_t BytesConsumed() const;
     std::int64_t StatementCount() const { return FEmitted; }
 
   private:
@@ -89,6 +92,7 @@ class TTurtleParser {
     void SkipComment(bool drop);
     void SkipWsBetweenStatements();
     std::int64_t LineAt(std::size_t pos) const;
+    std::int64_t RawSize(std::size_t end) const;
 
     // Statements and what goes wrong in them.
     TTurtleStep ReadDirectiveOrTriples();
@@ -136,6 +140,10 @@ class TTurtleParser {
     std::size_t FPos = 0;
     bool FEof = true;
     std::int64_t FLineBase = 0;  // line breaks before FData[0]
+    std::int64_t FRawBase = 0;   // file bytes before FData[0]
+    // UTF-16 bytes behind FData[0, FWideCountedPos), kept by RawSize.
+    mutable std::size_t FWideCountedPos = 0;
+    mutable std::int64_t FWideCounted = 0;
     std::size_t FStatementStart = 0;
     bool FInStatement = false;
     int FOpenQuote = 0;  // the quote of the string being read, 0 outside one

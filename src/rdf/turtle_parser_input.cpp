@@ -62,8 +62,11 @@ void TTurtleParser::Compact() {
         return;
     }
     FLineBase += std::count(FData.begin(), FData.begin() + static_cast<std::ptrdiff_t>(FPos), '\n');
+    FRawBase += RawSize(FPos);
     FData.erase(0, FPos);
     FPos = 0;
+    FWideCountedPos = 0;
+    FWideCounted = 0;
 }
 
 std::int64_t TTurtleParser::LineAt(std::size_t pos) const {
@@ -74,6 +77,32 @@ std::int64_t TTurtleParser::LineAt(std::size_t pos) const {
 
 std::int64_t TTurtleParser::LineNo() const {
     return LineAt(FPos);
+}
+
+std::int64_t TTurtleParser::BytesConsumed() const {
+    return FRawBase + RawSize(FPos);
+}
+
+// The file bytes behind FData up to `end`. Decoded UTF-16 is counted back in
+// code units, one per UTF-8 sequence and two for one of four bytes, from the
+// place counted last, so progress asked after every row costs little.
+std::int64_t TTurtleParser::RawSize(std::size_t end) const {
+    end = std::min(end, FData.size());
+    if (FWide == 0) {
+        return static_cast<std::int64_t>(end);
+    }
+    const auto units = [this](std::size_t from, std::size_t to) {
+        std::int64_t count = 0;
+        for (std::size_t pos = from; pos < to; ++pos) {
+            const auto byte = static_cast<unsigned char>(FData[pos]);
+            count += ((byte & 0xC0) != 0x80 ? 1 : 0) + (byte >= 0xF0 ? 1 : 0);
+        }
+        return count;
+    };
+    FWideCounted +=
+        end >= FWideCountedPos ? units(FWideCountedPos, end) * 2 : -units(end, FWideCountedPos) * 2;
+    FWideCountedPos = end;
+    return FWideCounted;
 }
 
 void TTurtleParser::Fail(std::string_view expected) {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/files.h"
+#include "platform/text_encoding.h"
 #include "rdf/rdf_file_struct.h"
 #include "rdf/turtle_loader.h"
+#include "rdf_test_util.h"
 #include "support/test_support.h"
 #include "syntax_test_support.h"
 
@@ -133,7 +138,9 @@ TEST(TurtleLoader, LoadsLargeFilesInChunksOfTwoHundredStatements) {
     loader.Attach(dir.Write("big.ttl", text), prefixes, classes, triples, false);
     loader.LoadFirst();
     std::vector<std::int64_t> chunks{triples.Count()};
-    EXPECT_NEAR(static_cast<double>(loader.LineCount()), 450.0, 3.0);
+    // Later statements have longer names, so rows per byte of the first
+    // chunk overestimate a little.
+    EXPECT_NEAR(static_cast<double>(loader.LineCount()), 450.0, 450.0 * 0.05);
     while (loader.HasMore()) {
         loader.LoadNext();
         chunks.push_back(triples.Count());
@@ -144,6 +151,86 @@ TEST(TurtleLoader, LoadsLargeFilesInChunksOfTwoHundredStatements) {
     EXPECT_EQ(testing::TableRows(triples).front(), "http://ex/s0|ex_p_ex_q|0|");
     EXPECT_EQ(triples.Count(), 200);
 }
+
+struct TEncodingCase {
+    std::string Name;
+    std::string Bom;
+    std::string (*Encode)(std::string_view);
+};
+
+void PrintTo(const TEncodingCase& encoding, std::ostream* out) {
+    *out << encoding.Name;
+}
+
+std::string AsUtf8(std::string_view text) {
+    return std::string(text);
+}
+
+// A file of many chunks, larger than the parser keeps of its input, whose
+// literals hold characters of two, three and four UTF-8 bytes, so decoded
+// text and file bytes differ in length.
+class TurtleChunkedEncodings : public ::testing::TestWithParam<TEncodingCase> {
+  protected:
+    static constexpr int kStatements = 3000;
+    static constexpr int kChunks = kStatements / TTurtleLoader::kChunkStatements;
+    static constexpr int kRowsPerStatement = 4;
+
+    std::string WriteFile() const {
+        std::string text = "@prefix ex: <http://ex/> .\n";
+        for (int index = 0; index < kStatements; ++index) {
+            const std::string id = std::to_string(index);
+            text += "ex:item" + id + " a ex:Thing ;\n    ex:label \"Zoë ✓ 名前 " + id +
+                    "\"@en ;\n    ex:mood \"😀 " + id + "\" ;\n    ex:size " +
+                    std::to_string(index * 7) + " .\n";
+        }
+        return FDir.Write("chunked.ttl", GetParam().Bom + GetParam().Encode(text));
+    }
+
+    testing::TTempDir FDir;
+    const testing::TLoadAllLimit FLimit{1000};
+};
+
+// The first chunk's rows per byte stand in for the file's row count: no
+// count of the file's lines ahead of the first rows.
+TEST_P(TurtleChunkedEncodings, EstimateRowsFromTheFirstChunk) {
+    TRdfFileStruct file;
+    file.LoadFile(WriteFile());
+    ASSERT_TRUE(file.IsChunked());
+    file.SetDataMode(kDataModeSpo);
+    const double rows = kStatements * kRowsPerStatement;
+    EXPECT_NEAR(static_cast<double>(file.GetRecordCount()), rows, rows * 0.1);
+    EXPECT_EQ(testing::QueryRows(file).size(), static_cast<std::size_t>(rows));
+}
+
+// Progress of a chunked run follows the file's own bytes, chunk by chunk,
+// up to its size.
+TEST_P(TurtleChunkedEncodings, ReportBytesReadChunkByChunk) {
+    const std::string name = WriteFile();
+    TRdfFileStruct file;
+    file.LoadFile(name);
+    file.SetDataMode(kDataModeSpo);
+    const TRdfLoader& loader = *file.Loader();
+    ASSERT_EQ(loader.BytesTotal(), GetFileSize(name));
+    std::vector<std::int64_t> positions;
+    for (file.First(0); file.HasRecord(); file.Next()) {
+        if (positions.empty() || positions.back() != loader.BytesRead()) {
+            positions.push_back(loader.BytesRead());
+        }
+    }
+    // Where the parser stands, not how far ahead the file was read.
+    ASSERT_EQ(positions.size(), static_cast<std::size_t>(kChunks));
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    const auto total = static_cast<double>(loader.BytesTotal());
+    EXPECT_NEAR(static_cast<double>(positions[0]), total / kChunks, total * 0.01);
+    EXPECT_EQ(loader.BytesRead(), loader.BytesTotal());
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, TurtleChunkedEncodings,
+                         ::testing::Values(TEncodingCase{"Utf8", "", AsUtf8},
+                                           TEncodingCase{"Utf8Bom", "\xEF\xBB\xBF", AsUtf8},
+                                           TEncodingCase{"Utf16LE", "\xFF\xFE", Utf8ToUtf16LE},
+                                           TEncodingCase{"Utf16BE", "\xFE\xFF", Utf8ToUtf16BE}),
+                         [](const auto& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace trivanta
