@@ -1,7 +1,5 @@
 #include "rdf/line_loaders.h"
 
-#include <cmath>
-
 namespace trivanta {
 
 // The file is not counted ahead: a chunked file's line count is estimated
@@ -12,10 +10,7 @@ void TLineLoader::LoadFirst() {
     LoadStatements(FLoadAll ? -1 : kChunkStatements);
     const std::int64_t lines = FReader.LineNo();
     const std::int64_t bytes = FReader.BytesConsumed();
-    FLineCount = !HasMore() || bytes <= 0
-                     ? lines
-                     : std::llround(static_cast<double>(lines) / static_cast<double>(bytes) *
-                                    static_cast<double>(FReader.FileSize()));
+    FLineCount = !HasMore() || bytes <= 0 ? lines : Scaled(lines, bytes, FReader.FileSize());
 }
 
 void TLineLoader::LoadNext() {

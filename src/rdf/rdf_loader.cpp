@@ -1,5 +1,7 @@
 #include "rdf/rdf_loader.h"
 
+#include <cmath>
+
 namespace trivanta {
 namespace {
 
@@ -47,6 +49,12 @@ void TRdfLoader::Attach(std::string file_name, TNameValueList& prefixes, TDistin
 
 std::string TRdfLoader::ExpandPrefix(std::string_view text) const {
     return FPrefixes != nullptr ? trivanta::ExpandPrefix(text, *FPrefixes) : std::string(text);
+}
+
+std::int64_t TRdfLoader::Scaled(std::int64_t count, std::int64_t part, std::int64_t whole) {
+    return part <= 0 ? 0
+                     : std::llround(static_cast<double>(count) / static_cast<double>(part) *
+                                    static_cast<double>(whole));
 }
 
 }  // namespace trivanta

@@ -75,6 +75,9 @@ class TRdfLoader {
 
   protected:
     std::string ExpandPrefix(std::string_view text) const;
+    // A chunked file's estimate: `count` per `part` of the first chunk,
+    // scaled to `whole`; 0 when nothing was read.
+    static std::int64_t Scaled(std::int64_t count, std::int64_t part, std::int64_t whole);
 
     std::string FFileName;
     TNameValueList* FPrefixes = nullptr;

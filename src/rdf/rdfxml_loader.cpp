@@ -1,17 +1,9 @@
 #include "rdf/rdfxml_loader.h"
 
-#include <cmath>
-
 #include "platform/files.h"
 
 namespace trivanta {
 namespace {
-
-std::int64_t Scaled(std::int64_t total, std::int64_t part, std::int64_t rows) {
-    return part <= 0 ? 0
-                     : std::llround(static_cast<double>(total) / static_cast<double>(part) *
-                                    static_cast<double>(rows));
-}
 
 // A document that is not well-formed is not cached; streaming it instead
 // keeps its descriptions up to the fault and reports the fault to the sink.
@@ -32,6 +24,7 @@ void TXmlLoader::LoadFirst() {
     FSink = std::make_unique<TXmlRowSink>(*FTriples, *FClassTypes, *FPrefixes);
     FParser = std::make_unique<TRdfXmlParser>(*FSink);
     FDocument.reset();
+    FFileSize = GetFileSize(FFileName);
     if (FLoadAll) {
         FDocument = ParsedDocument(FFileName);
     }
@@ -45,9 +38,9 @@ void TXmlLoader::LoadFirst() {
     if (FParser->AtEnd()) {
         FLineCount = rows;
     } else if (FDocument) {
-        FLineCount = Scaled(FParser->TopElementCount(), descriptions, rows);
+        FLineCount = Scaled(rows, descriptions, FParser->TopElementCount());
     } else {
-        FLineCount = Scaled(GetFileSize(FFileName), FParser->BytesRead(), rows);
+        FLineCount = Scaled(rows, FParser->BytesRead(), FFileSize);
     }
 }
 

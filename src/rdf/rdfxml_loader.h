@@ -20,11 +20,17 @@ class TXmlLoader : public TRdfLoader {
     bool HasMore() override { return FParser && !FParser->AtEnd(); }
     void LoadNext() override;
     void Restart() override;
+    // A streamed file's progress; a document parsed whole has none.
+    std::int64_t BytesRead() const override {
+        return FParser && !FDocument ? FParser->BytesRead() : -1;
+    }
+    std::int64_t BytesTotal() const override { return FParser && !FDocument ? FFileSize : -1; }
 
   private:
     std::int64_t LoadDescriptions(std::int64_t limit);
 
     std::shared_ptr<TXmlDocument> FDocument;
+    std::int64_t FFileSize = 0;
     std::unique_ptr<TXmlRowSink> FSink;
     std::unique_ptr<TRdfXmlParser> FParser;
 };

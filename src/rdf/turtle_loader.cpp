@@ -1,7 +1,5 @@
 #include "rdf/turtle_loader.h"
 
-#include <cmath>
-
 #include "platform/files.h"
 
 namespace trivanta {
@@ -24,10 +22,7 @@ void TTurtleLoader::LoadFirst() {
         FLineCount = rows;
         return;
     }
-    const std::int64_t bytes = FParser->BytesConsumed();
-    FLineCount = bytes <= 0 ? 0
-                            : std::llround(static_cast<double>(rows) / static_cast<double>(bytes) *
-                                           static_cast<double>(FFileSize));
+    FLineCount = Scaled(rows, FParser->BytesConsumed(), FFileSize);
 }
 
 void TTurtleLoader::LoadNext() {

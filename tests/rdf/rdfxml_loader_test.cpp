@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/files.h"
 #include "rdf/rdf_file_struct.h"
 #include "rdf/rdfxml_loader.h"
 #include "rdf/xml_doc_cache.h"
@@ -149,8 +150,9 @@ TEST(RdfXmlLoader, DocumentCacheParsesAnUnchangedFileOnce) {
     EXPECT_NE(TXmlDocCache::Get(path), first);
 }
 
-// Streamed chunks of 200 descriptions: nothing skipped or repeated, and a
-// restart reads the first chunk again.
+// Streamed chunks of 200 descriptions: nothing skipped or repeated, the
+// bytes read grow with each chunk for progress, and a restart reads the
+// first chunk again.
 TEST(RdfXmlLoader, StreamsLargeFilesInChunksOfTwoHundredDescriptions) {
     std::string body;
     for (int index = 0; index < 450; ++index) {
@@ -162,15 +164,24 @@ TEST(RdfXmlLoader, StreamsLargeFilesInChunksOfTwoHundredDescriptions) {
     TDistinctList classes;
     TTripleTable triples;
     TXmlLoader loader;
-    loader.Attach(dir.Write("big.rdf", Document(body)), prefixes, classes, triples, false);
+    const std::string file = dir.Write("big.rdf", Document(body));
+    loader.Attach(file, prefixes, classes, triples, false);
     loader.LoadFirst();
     std::vector<std::int64_t> chunks{triples.Count()};
+    std::vector<std::int64_t> positions{loader.BytesRead()};
+    EXPECT_EQ(loader.BytesTotal(), GetFileSize(file));
     EXPECT_NEAR(static_cast<double>(loader.LineCount()), 900.0, 60.0);
     while (loader.HasMore()) {
         loader.LoadNext();
         chunks.push_back(triples.Count());
+        positions.push_back(loader.BytesRead());
     }
     EXPECT_EQ(chunks, (std::vector<std::int64_t>{400, 400, 100}));
+    EXPECT_GT(positions[0], 0);
+    EXPECT_LT(positions[0], positions[1]);
+    EXPECT_LT(positions[1], positions[2]);
+    EXPECT_LE(positions[2], loader.BytesTotal());
+    EXPECT_GT(positions[2], loader.BytesTotal() - 32);
     EXPECT_EQ(testing::TableRows(triples).back(), "s449|http://ex/p|449|");
     loader.Restart();
     EXPECT_EQ(testing::TableRows(triples).at(1), "s0|http://ex/p|0|");
