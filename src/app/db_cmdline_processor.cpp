@@ -1,7 +1,8 @@
 #include "app/db_cmdline_processor.h"
 
-#include <fstream>
-#include <iostream>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <map>
 
 #include "app/password_source.h"
@@ -21,13 +22,23 @@ namespace trivanta {
 namespace {
 
 // Enough of a file to find its session section, without reading a large
-// data file named by mistake.
+// data file named by mistake. A file that cannot be opened has no head; one
+// that fails to read raises, rather than passing for a file without a
+// session section.
 std::string ReadFileHead(const std::string& file_name) {
     constexpr std::size_t kHeadSize = 1 << 20;
-    std::ifstream file(file_name, std::ios::binary);
-    std::string head(kHeadSize, '\0');
-    file.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(file.gcount()));
+    const int descriptor = open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return {};
+    }
+    std::string head;
+    try {
+        AppendFromDescriptor(descriptor, file_name, head, kHeadSize);
+    } catch (...) {
+        close(descriptor);
+        throw;
+    }
+    close(descriptor);
     return head;
 }
 
@@ -131,7 +142,7 @@ bool TDBConvertCmdLineProcessor::LogonByCmd() {
             params[LowerCase(argument.substr(0, equals))] = Trim(argument.substr(equals + 1));
         }
     }
-    ResolvePassword(params, std::cin);
+    ResolvePassword(params, STDIN_FILENO);
     FLoggedOnByCmd = FDestFactory->GetLogon().LogonByCmd(params);
     return FLoggedOnByCmd;
 }

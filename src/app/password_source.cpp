@@ -18,6 +18,18 @@ std::string FirstLine(const std::string& text) {
     return end == std::string::npos ? text : text.substr(0, end);
 }
 
+// One line, read a byte at a time so that nothing after it is taken from
+// whoever reads the input next. A failed read raises: an empty password
+// must not stand in for one that could not be read.
+std::string ReadInputLine(int input) {
+    std::string line;
+    char character = 0;
+    while (ReadFromDescriptor(input, "standard input", &character, 1) == 1 && character != '\n') {
+        line += character;
+    }
+    return line;
+}
+
 bool IsPasswordArgument(const char* argument) {
     for (const char* prefix :
          {"mssql_password=", "password=", "mssql_ssh_password=", "ssh_password="}) {
@@ -30,15 +42,13 @@ bool IsPasswordArgument(const char* argument) {
 
 }  // namespace
 
-void ResolvePassword(std::map<std::string, std::string>& params, std::istream& input) {
+void ResolvePassword(std::map<std::string, std::string>& params, int input) {
     std::string& password = params["mssql_password"];
     if (password.empty()) {
         password = params["password"];
     }
     if (password == "-") {
-        std::string line;
-        std::getline(input, line);
-        password = FirstLine(line);
+        password = FirstLine(ReadInputLine(input));
         return;
     }
     if (!password.empty()) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <istream>
 #include <map>
 #include <string>
 
@@ -13,10 +12,12 @@ namespace trivanta {
 constexpr const char* kPasswordEnvironmentVariable = "TRIVANTA_MSSQL_PASSWORD";
 
 // Fills "mssql_password" in `params` (names lower case): "-" reads one line
-// from `input`; otherwise mssql_password_file names a file whose first line
-// is the password; without either the environment variable is used.
-// Raises a usage error when the file cannot be read.
-void ResolvePassword(std::map<std::string, std::string>& params, std::istream& input);
+// from the descriptor `input` (standard input); otherwise
+// mssql_password_file names a file whose first line is the password; without
+// either the environment variable is used. Raises a usage error when the
+// file is missing, and TFileReadError when the input or the file fails to
+// read.
+void ResolvePassword(std::map<std::string, std::string>& params, int input);
 
 // Overwrites the value of every password argument in argv, the SSH
 // password's too, with '*'.

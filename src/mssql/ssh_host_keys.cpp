@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/log.h"
 #include "platform/strings.h"
@@ -119,13 +120,22 @@ TSSHHostKey DescribeServerKey(ssh_session session, const std::string& host, int 
     return description;
 }
 
+// The known_hosts file's text; none when there is no file. A file that
+// fails to read raises: read as empty, it would make a known server's key
+// look new.
+std::string ReadKnownHosts(const std::string& file_name) {
+    if (std::error_code error; !std::filesystem::exists(file_name, error)) {
+        return {};
+    }
+    return ReadFileBytes(file_name);
+}
+
 // The fingerprints the file holds for the server, read line by line so a
 // line the library cannot read hides no other.
 std::vector<std::string> StoredFingerprints(const TSSHHostKey& key) {
     std::vector<std::string> fingerprints;
-    std::ifstream file(key.KnownHostsFile);
     const std::string name = KnownHostName(key.Host, key.Port);
-    for (std::string line; std::getline(file, line);) {
+    for (const std::string& line : SplitText(ReadKnownHosts(key.KnownHostsFile), "\n")) {
         const std::string_view text = TrimView(line);
         if (text.empty() || text.front() == '#') {
             continue;

@@ -9,11 +9,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <cstdio>
-#include <limits>
 
 #include "convert/convert_session.h"
 #include "convert/progress_outputers.h"
@@ -23,6 +21,7 @@
 #include "mssql/table_dest_options.h"
 #include "ui/bar_range.h"
 #include "ui/batch_file_edit.h"
+#include "ui/count_spin_box.h"
 #include "ui/logon_form.h"
 #include "ui/prompts.h"
 #include "ui/wizard_session.h"
@@ -33,16 +32,10 @@ namespace {
 constexpr const char* kStoppedTitle = "TrivantaConvert Stop";
 constexpr const char* kNotLoggedOn = "Not logged on to the database; the conversion did not start.";
 
-QSpinBox* NewCountEdit(QWidget* parent) {
-    auto* edit = new QSpinBox(parent);
-    edit->setRange(0, std::numeric_limits<int>::max());
+TCountSpinBox* NewCountEdit(QWidget* parent) {
+    auto* edit = new TCountSpinBox(parent);
     edit->setMinimumWidth(120);
     return edit;
-}
-
-// Counts are 64-bit; the spin boxes hold an int.
-int ClampedInt(std::int64_t value) {
-    return static_cast<int>(std::min<std::int64_t>(value, std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -110,9 +103,9 @@ void TPreviewSummaryDlg::ShowSummary(const std::string& text) {
 void TPreviewSummaryDlg::LoadFromOptions(TConvertSession& session) {
     const TConvertRowsSelectOptions& rows = session.RowsSelect();
     FConvertRows->setCurrentText(rows.TakesPartOfRows() ? "Part" : "All");
-    FRowCount->setValue(ClampedInt(rows.LoadRows));
-    FSkipRows->setValue(ClampedInt(rows.SkipRows));
-    FErrorsToAllow->setValue(ClampedInt(session.Misc().ErrorsToAllow));
+    FRowCount->SetValue(rows.LoadRows);
+    FSkipRows->SetValue(rows.SkipRows);
+    FErrorsToAllow->SetValue(session.Misc().ErrorsToAllow);
     FLogFile->SetPath(session.Misc().LogFile);
     FCheckedLogFile = FLogFile->Edit()->text();
 }
@@ -120,9 +113,9 @@ void TPreviewSummaryDlg::LoadFromOptions(TConvertSession& session) {
 void TPreviewSummaryDlg::SaveToOptions(TConvertSession& session) const {
     TConvertRowsSelectOptions& rows = session.RowsSelect();
     rows.LoadRowsType = FConvertRows->currentText().toStdString();
-    rows.LoadRows = FRowCount->value();
-    rows.SkipRows = FSkipRows->value();
-    session.Misc().ErrorsToAllow = FErrorsToAllow->value();
+    rows.LoadRows = FRowCount->Value();
+    rows.SkipRows = FSkipRows->Value();
+    session.Misc().ErrorsToAllow = FErrorsToAllow->Value();
     session.Misc().LogFile = FLogFile->Path();
 }
 

@@ -11,7 +11,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QSpinBox;
 
 // The summary page (what will run, and the run options) and the convert
 // page (the run itself, with its progress and output).
@@ -19,6 +18,7 @@ namespace trivanta {
 
 class TConvertSession;
 class TConvertSessionExecutor;
+class TCountSpinBox;
 class TFileEdit;
 
 class TPreviewSummaryDlg : public QWizardPage {
@@ -32,7 +32,9 @@ class TPreviewSummaryDlg : public QWizardPage {
     void SaveToOptions(TConvertSession& session) const;
 
     QComboBox* ConvertRowsList() const { return FConvertRows; }
-    QSpinBox* RowCountEdit() const { return FRowCount; }
+    TCountSpinBox* RowCountEdit() const { return FRowCount; }
+    TCountSpinBox* SkipRowsEdit() const { return FSkipRows; }
+    TCountSpinBox* ErrorsToAllowEdit() const { return FErrorsToAllow; }
     QLineEdit* LogFileEdit() const;
 
   private:
@@ -41,9 +43,9 @@ class TPreviewSummaryDlg : public QWizardPage {
 
     QPlainTextEdit* FSummary;
     QComboBox* FConvertRows;
-    QSpinBox* FRowCount;
-    QSpinBox* FSkipRows;
-    QSpinBox* FErrorsToAllow;
+    TCountSpinBox* FRowCount;
+    TCountSpinBox* FSkipRows;
+    TCountSpinBox* FErrorsToAllow;
     TFileEdit* FLogFile;
     QString FCheckedLogFile;
 };

@@ -1,6 +1,10 @@
 #include "app/db_cmdline_processor.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/files.h"
 #include "platform/strings.h"
@@ -70,6 +74,28 @@ TEST_F(DBCmdLineTest, MissingFilesAndSourceScriptsFail) {
               std::string::npos);
     EXPECT_TRUE(Run({"dest_sql="}));  // nothing asked, nothing failed
     EXPECT_EQ(ExitCode, 0);
+}
+
+// A session of a workspace that fails to read is reported with its reason,
+// not taken for a file without a session section. A folder never gets that
+// far (it is no session file), so the file is one whose read fails: the
+// process's own memory at address 0 answers EIO.
+TEST_F(DBCmdLineTest, WorkspaceSessionThatFailsToReadIsReportedWithItsReason) {
+    const std::string session = Dir.File("lost.tst");
+    ASSERT_EQ(symlink("/proc/self/mem", session.c_str()), 0);
+    try {
+        ReadFileBytes(session);
+        GTEST_SKIP() << "/proc/self/mem reads here";
+    } catch (const TFileReadError&) {
+    }
+    const std::string other = WriteSession("other.tst");
+    EXPECT_FALSE(Run({"workspace=" + Dir.Write("w.txt", session + "\n" + other + "\n")}));
+    EXPECT_NE(
+        Log().find("[error]\tCannot read file \"" + session + "\": " + std::strerror(EIO) + "\r\n"),
+        std::string::npos)
+        << Log();
+    EXPECT_TRUE(FileExists(Dir.File("other.tst.out")));
+    EXPECT_EQ(ExitCode, 1);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include "app/password_source.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ostream>
-#include <sstream>
 
 #include "convert/run_errors.h"
+#include "platform/files.h"
 #include "support/test_support.h"
 
 namespace trivanta {
@@ -22,6 +26,15 @@ struct TPasswordCase {
 void PrintTo(const TPasswordCase& param, std::ostream* out) {
     *out << param.name;
 }
+
+// A file opened for reading, standing in for standard input.
+struct TDescriptor {
+    explicit TDescriptor(const std::string& path) : Handle(open(path.c_str(), O_RDONLY)) {}
+    ~TDescriptor() { close(Handle); }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    int Handle;
+};
 
 class PasswordSources : public ::testing::TestWithParam<TPasswordCase> {};
 
@@ -39,10 +52,16 @@ TEST_P(PasswordSources, GiveThePasswordInTheirOrder) {
     } else {
         unsetenv(kPasswordEnvironmentVariable);
     }
-    std::istringstream input("from stdin\nmore\n");
-    ResolvePassword(params, input);
+    const TDescriptor input(dir.Write("stdin.txt", "from stdin\r\nmore\n"));
+    ResolvePassword(params, input.Handle);
     unsetenv(kPasswordEnvironmentVariable);
     EXPECT_EQ(params["mssql_password"], GetParam().expected);
+    if (GetParam().params.begin()->second == "-") {
+        // Only the password's line is taken from the input.
+        char next = 0;
+        EXPECT_EQ(read(input.Handle, &next, 1), 1);
+        EXPECT_EQ(next, 'm');
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,14 +76,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(PasswordSources, AMissingPasswordFileIsAUsageError) {
-    std::map<std::string, std::string> params = {{"mssql_password_file", "/nonexistent/pw"}};
-    std::istringstream input;
+    testing::TTempDir dir;
+    ASSERT_TRUE(ForceDirectories(dir.File("folder")));
+    for (const std::string& file : {std::string("/nonexistent/pw"), dir.File("folder")}) {
+        std::map<std::string, std::string> params = {{"mssql_password_file", file}};
+        try {
+            ResolvePassword(params, -1);
+            FAIL() << "no error for " << file;
+        } catch (const TRunFailure& failure) {
+            EXPECT_EQ(failure.Kind(), TRunErrorKind::Usage);
+            EXPECT_EQ(failure.what(), "Can not read the password file: " + file);
+        }
+    }
+}
+
+// Standard input that fails to read (a folder does: EISDIR) gives no empty
+// password to log on with.
+TEST(PasswordSources, StandardInputThatFailsToReadRaises) {
+    testing::TTempDir dir;
+    ASSERT_TRUE(ForceDirectories(dir.File("folder")));
+    const TDescriptor input(dir.File("folder"));
+    ASSERT_GE(input.Handle, 0);
+    std::map<std::string, std::string> params = {{"mssql_password", "-"}};
     try {
-        ResolvePassword(params, input);
-        FAIL() << "no error";
-    } catch (const TRunFailure& failure) {
-        EXPECT_EQ(failure.Kind(), TRunErrorKind::Usage);
-        EXPECT_STREQ(failure.what(), "Can not read the password file: /nonexistent/pw");
+        ResolvePassword(params, input.Handle);
+        FAIL() << "read \"" << params["mssql_password"] << "\" as the password";
+    } catch (const TFileReadError& error) {
+        EXPECT_EQ(error.what(),
+                  "Cannot read file \"standard input\": " + std::string(std::strerror(EISDIR)));
     }
 }
 

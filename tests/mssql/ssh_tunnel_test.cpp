@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -63,6 +64,23 @@ std::vector<std::string> OtherLocalAddresses() {
     return addresses;
 }
 
+// Asks like a window would, and remembers what it was asked.
+class TAskingPolicy : public TSSHHostKeyPolicy {
+  public:
+    explicit TAskingPolicy(bool answer) : FAnswer(answer) {}
+    bool AcceptUnknownKey(const TSSHHostKey& key) override {
+        Asked.push_back(key);
+        return FAnswer;
+    }
+    void WarnChangedKey(const std::string& warning) override { Warnings.push_back(warning); }
+
+    std::vector<TSSHHostKey> Asked;
+    std::vector<std::string> Warnings;
+
+  private:
+    bool FAnswer;
+};
+
 class SshTunnelTest : public testing::SshTunnelFixture {
   protected:
     // The stand-in as the SSH server sees it, reached by the test user's key.
@@ -82,6 +100,21 @@ class SshTunnelTest : public testing::SshTunnelFixture {
     void KeyLogonSettings(TSSHConnection& ssh) const {
         ssh.Settings() = {"127.0.0.1", FSsh->Port(), FSsh->KeyUser(), "", FSsh->KeyFile()};
         ssh.SetRemote("127.0.0.1", FDatabase->Settings().Port);
+    }
+
+    // Why a tunnel that must not open, with `policy` deciding, did not.
+    std::string RefusedTunnel(const std::shared_ptr<TAskingPolicy>& policy) const {
+        TSSHConnection ssh;
+        KeyLogonSettings(ssh);
+        ssh.SetHostKeyPolicy(policy);
+        try {
+            ssh.OpenTunnel();
+        } catch (const std::runtime_error& error) {
+            EXPECT_FALSE(ssh.IsActive());
+            return error.what();
+        }
+        ADD_FAILURE() << "the tunnel opened";
+        return {};
     }
 };
 
@@ -136,23 +169,6 @@ TEST_F(SshTunnelTest, BusyFirstPortIsSkipped) {
     ASSERT_TRUE(logon.LogonByCmd(KeyLogon()));
     EXPECT_EQ(logon.SSH().LocalPort(), port);
 }
-
-// Asks like a window would, and remembers what it was asked.
-class TAskingPolicy : public TSSHHostKeyPolicy {
-  public:
-    explicit TAskingPolicy(bool answer) : FAnswer(answer) {}
-    bool AcceptUnknownKey(const TSSHHostKey& key) override {
-        Asked.push_back(key);
-        return FAnswer;
-    }
-    void WarnChangedKey(const std::string& warning) override { Warnings.push_back(warning); }
-
-    std::vector<TSSHHostKey> Asked;
-    std::vector<std::string> Warnings;
-
-  private:
-    bool FAnswer;
-};
 
 TEST_F(SshTunnelTest, UnknownKeyAcceptedOnceIsNotAskedAboutAgain) {
     auto policy = std::make_shared<TAskingPolicy>(true);
@@ -263,21 +279,12 @@ TEST_F(SshTunnelTest, ChangedKeyFailsWhateverThePolicy) {
     const std::string stored = FSsh->StoreOtherHostKey();
     const std::string before = ReadFileBytes(KnownHostsFileName());
     auto policy = std::make_shared<TAskingPolicy>(true);
-    TSSHConnection ssh;
-    KeyLogonSettings(ssh);
-    ssh.SetHostKeyPolicy(policy);
-    try {
-        ssh.OpenTunnel();
-        FAIL() << "opened a tunnel to a server with a changed key";
-    } catch (const std::runtime_error& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find("has CHANGED"), std::string::npos) << message;
-        EXPECT_NE(message.find(stored), std::string::npos) << message;
-        EXPECT_NE(message.find(FSsh->HostFingerprint()), std::string::npos) << message;
-    }
+    const std::string message = RefusedTunnel(policy);
+    EXPECT_NE(message.find("has CHANGED"), std::string::npos) << message;
+    EXPECT_NE(message.find(stored), std::string::npos) << message;
+    EXPECT_NE(message.find(FSsh->HostFingerprint()), std::string::npos) << message;
     EXPECT_TRUE(policy->Asked.empty());
     EXPECT_EQ(policy->Warnings.size(), 1u);
-    EXPECT_FALSE(ssh.IsActive());
     EXPECT_EQ(ReadFileBytes(KnownHostsFileName()), before);
 }
 
@@ -303,6 +310,20 @@ TEST_F(SshTunnelTest, UnreadableKnownHostsLineHidesNoKey) {
     ssh.OpenTunnel();
     EXPECT_TRUE(ssh.IsActive());
     EXPECT_TRUE(policy->Asked.empty());
+}
+
+// A known_hosts file that fails to read (a folder does: EISDIR) is not an
+// empty one: nobody is asked to trust a key the file may well hold.
+TEST_F(SshTunnelTest, KnownHostsThatFailToReadFailTheConnection) {
+    ASSERT_TRUE(ForceDirectories(KnownHostsFileName()));
+    auto policy = std::make_shared<TAskingPolicy>(true);
+    const std::string message = RefusedTunnel(policy);
+    EXPECT_NE(
+        message.find("Cannot read file \"" + KnownHostsFileName() + "\": " + std::strerror(EISDIR)),
+        std::string::npos)
+        << message;
+    EXPECT_TRUE(policy->Asked.empty());
+    DeleteFileIfExists(KnownHostsFileName());
 }
 
 struct TFailureCase {

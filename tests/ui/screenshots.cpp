@@ -41,6 +41,7 @@
 #include "test_user.h"
 #include "ui/batch_file_dialog.h"
 #include "ui/batch_file_edit.h"
+#include "ui/count_spin_box.h"
 #include "ui/create_table_dialog.h"
 #include "ui/form_manager.h"
 #include "ui/job_list_form.h"
@@ -367,6 +368,20 @@ void WizardPictures(TDBObjectFactory& factory) {
     Save(wizard, "wizard_dest_sql_file");
     wizard.next();
     Save(wizard, "wizard_summary");
+    {
+        // Counts beyond 32 bits, as a session for a file of billions of
+        // statements holds them; the run below takes all rows again.
+        TPreviewSummaryDlg& summary = *wizard.SummaryPage();
+        summary.ConvertRowsList()->setCurrentText("Part");
+        summary.RowCountEdit()->SetValue(5000000000);
+        summary.SkipRowsEdit()->SetValue(9223372036854775807);
+        summary.ErrorsToAllowEdit()->SetValue(2500000000);
+        Save(wizard, "wizard_summary_large_counts");
+        summary.ConvertRowsList()->setCurrentText("All");
+        summary.RowCountEdit()->SetValue(0);
+        summary.SkipRowsEdit()->SetValue(0);
+        summary.ErrorsToAllowEdit()->SetValue(0);
+    }
     wizard.next();
     TOutputDlg& convert = *wizard.ConvertPage();
     testing::WaitFor(

@@ -1,7 +1,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +15,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -28,10 +31,12 @@
 #include "mssql/table_dest_options.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/ini_file.h"
 #include "platform/log.h"
 #include "support/test_support.h"
 #include "tds_counting_relay.h"
 #include "test_database.h"
+#include "ui/count_spin_box.h"
 #include "ui/create_table_dialog.h"
 #include "ui/logon_form.h"
 #include "ui/session_manager.h"
@@ -145,6 +150,82 @@ TEST_F(WizardTest, LoadedSessionOpensOnTheSummaryWithItsFields) {
     EXPECT_TRUE(FPrompter.Questions.empty());
     EXPECT_FALSE(wizard.isVisible());
 }
+
+// Files of billions of statements exist: counts beyond 32 bits are shown and
+// saved back unchanged.
+TEST_F(WizardTest, LoadedCountsAboveTwoBillionAreSavedUnchanged) {
+    FillPages("statements", FDir.File("out.sql"));
+    const std::string session = SaveSession("people");
+    constexpr std::int64_t kLarge = 5000000000;
+    {
+        TIniFile file(session);
+        file.WriteString("Load", "LoadRowsType", "Part");
+        for (const char* key : {"LoadRows", "SkipRows", "ErrorsToAllow"}) {
+            file.WriteInteger("Load", key, kLarge);
+        }
+        file.UpdateFile();
+    }
+    T1To1Wizard& wizard = ReopenWizard(session);
+    ASSERT_EQ(wizard.currentId(), T1To1Wizard::kSummaryPage) << Errors();
+    const TPreviewSummaryDlg& summary = *wizard.SummaryPage();
+    for (const TCountSpinBox* field :
+         {summary.RowCountEdit(), summary.SkipRowsEdit(), summary.ErrorsToAllowEdit()}) {
+        EXPECT_EQ(field->text(), "5000000000");
+    }
+    const TIniFile saved(SaveSession("again"));
+    for (const char* key : {"LoadRows", "SkipRows", "ErrorsToAllow"}) {
+        EXPECT_EQ(saved.ReadInteger("Load", key, 0), kLarge) << key;
+    }
+}
+
+struct TCountTypingCase {
+    const char* name;
+    std::int64_t start;
+    const char* typed;  // into the emptied field
+    Qt::Key key;        // pressed after typing
+    std::int64_t value;
+    const char* text;
+};
+
+void PrintTo(const TCountTypingCase& param, std::ostream* out) {
+    *out << param.name;
+}
+
+class SummaryCountField : public ::testing::TestWithParam<TCountTypingCase> {};
+
+// The count fields take digits only, up to the largest 64-bit count, and
+// keep a spin box's keys.
+TEST_P(SummaryCountField, TakesDigitsAndSpinKeys) {
+    TPreviewSummaryDlg page;
+    TCountSpinBox& field = *page.SkipRowsEdit();
+    field.SetValue(GetParam().start);
+    if (GetParam().typed != nullptr) {
+        field.clear();
+        QTest::keyClicks(&field, GetParam().typed);
+    }
+    QTest::keyClick(&field, GetParam().key);
+    EXPECT_EQ(field.Value(), GetParam().value);
+    EXPECT_EQ(field.text().toStdString(), GetParam().text);
+}
+
+constexpr std::int64_t kMaxCount = std::numeric_limits<std::int64_t>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SummaryCountField,
+    ::testing::Values(
+        TCountTypingCase{"Large", 0, "5000000000", Qt::Key_Return, 5000000000, "5000000000"},
+        TCountTypingCase{"LettersRefused", 0, "12ab3", Qt::Key_Return, 123, "123"},
+        TCountTypingCase{"SignRefused", 0, "-7", Qt::Key_Return, 7, "7"},
+        TCountTypingCase{"DigitBeyondTheLargestRefused", 0, "9223372036854775808", Qt::Key_Return,
+                         922337203685477580, "922337203685477580"},
+        TCountTypingCase{"LeadingZerosDropped", 0, "007", Qt::Key_Return, 7, "7"},
+        TCountTypingCase{"EmptiedFieldKeepsItsValue", 42, "", Qt::Key_Return, 42, "42"},
+        TCountTypingCase{"UpBeyondInt", 2147483647, nullptr, Qt::Key_Up, 2147483648, "2147483648"},
+        TCountTypingCase{"PageUp", 5000000000, nullptr, Qt::Key_PageUp, 5000000010, "5000000010"},
+        TCountTypingCase{"UpStopsAtTheLargest", kMaxCount, nullptr, Qt::Key_Up, kMaxCount,
+                         "9223372036854775807"},
+        TCountTypingCase{"DownStopsAtZero", 0, nullptr, Qt::Key_Down, 0, "0"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WizardTest, SessionThatDoesNotFitThePagesIsNotLoaded) {
     const std::string session =
@@ -391,7 +472,7 @@ TEST_F(WizardTest, ChangedLoadedSessionIsAskedAboutByItsFileName) {
     const std::string session = SaveSession("people");
     T1To1Wizard& wizard = ReopenWizard(session);
     wizard.SummaryPage()->findChild<QComboBox*>("cbbConvertRows")->setCurrentText("Part");
-    wizard.SummaryPage()->RowCountEdit()->setValue(2);
+    wizard.SummaryPage()->RowCountEdit()->SetValue(2);
     FPrompter.YesNoCancelAnswer = TAnswer::Cancel;
     wizard.reject();
     EXPECT_EQ(FPrompter.Questions,
