@@ -52,7 +52,7 @@ class TBenchItem : public TRecordLoopItem {
     TDataReader& GetDataReader() override { return FReader; }
     TDataWriter& GetDataWriter() override { return FWriter; }
     TBadFileCreator& GetBadFileCreator() override { return FBadFile; }
-    int GetErrorsToAllow() override { return 0; }
+    std::int64_t GetErrorsToAllow() override { return 0; }
     void DoAfterDataReaderOpen() override {}
 
   private:

@@ -85,8 +85,8 @@ void TConvertItem::RestrictRows() {
     FReader = FRowReader.get();
 }
 
-int TConvertItem::GetErrorsToAllow() {
-    return static_cast<int>(FMisc->ErrorsToAllow);
+std::int64_t TConvertItem::GetErrorsToAllow() {
+    return FMisc->ErrorsToAllow;
 }
 
 void TConvertItem::DoAfterDataReaderOpen() {

@@ -28,7 +28,7 @@ class TConvertItem : public TRecordLoopItem {
     TDataReader& GetDataReader() override { return *FReader; }
     TDataWriter& GetDataWriter() override { return *FWriter; }
     TBadFileCreator& GetBadFileCreator() override { return FBadFile; }
-    int GetErrorsToAllow() override;
+    std::int64_t GetErrorsToAllow() override;
     void DoAfterDataReaderOpen() override;
     bool SkipsBeforeWork() override;
     bool SkipsAfterWork() override;

@@ -24,7 +24,7 @@ class TIterativeConverter {
     TConvertStatus& Status() { return FStatus; }
     const std::string& CurrentStep() const { return FStep; }
     std::int64_t RecordsDone() const { return FRecordsDone; }
-    void SetMaxErrorCount(int count) { FMaxErrorCount = count; }
+    void SetMaxErrorCount(std::int64_t count) { FMaxErrorCount = count; }
 
     // Called after every row, so a window can handle a Stop click mid-run.
     std::function<void()> ProcessPendingEvents;
@@ -48,7 +48,7 @@ class TIterativeConverter {
     void UpdateProgress(bool end_correction);
 
     bool FStopped = false;
-    int FMaxErrorCount = 0;
+    std::int64_t FMaxErrorCount = 0;
     TConvertStatus FStatus;
     int FErrorLogCount = 0;
     std::int64_t FRecordsDone = 0;

@@ -17,7 +17,7 @@ class TRecordLoopItem {
     virtual TDataReader& GetDataReader() = 0;
     virtual TDataWriter& GetDataWriter() = 0;
     virtual TBadFileCreator& GetBadFileCreator() = 0;
-    virtual int GetErrorsToAllow() = 0;
+    virtual std::int64_t GetErrorsToAllow() = 0;
     // Called once the reader is open: sets up the bad file, checks columns.
     virtual void DoAfterDataReaderOpen() = 0;
     // Items of a folder-to-one-table run share one writer: the first item

@@ -165,12 +165,12 @@ class TTestItem : public TRecordLoopItem {
     TDataReader& GetDataReader() override { return FReader; }
     TDataWriter& GetDataWriter() override { return FWriter; }
     TBadFileCreator& GetBadFileCreator() override { return FBadFile; }
-    int GetErrorsToAllow() override { return ErrorsToAllow; }
+    std::int64_t GetErrorsToAllow() override { return ErrorsToAllow; }
     void DoAfterDataReaderOpen() override { FBadFile.Init(FReader); }
     bool SkipsBeforeWork() override { return NotFirstOfSet; }
     bool SkipsAfterWork() override { return NotLastOfSet; }
 
-    int ErrorsToAllow = 0;
+    std::int64_t ErrorsToAllow = 0;
     bool NotFirstOfSet = false;
     bool NotLastOfSet = false;
 

@@ -62,7 +62,7 @@ struct TStopCase {
     const char* name;
     int rows;
     int failing_rows;  // the first rows fail with a value error
-    int errors_to_allow;
+    std::int64_t errors_to_allow;
     std::int64_t announced_total;  // -1: the real count
     bool total_is_estimate;
     std::int64_t expected_written;
@@ -101,6 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 4, "Maxinum error count (3) exceeded. "},
                       TStopCase{"ZeroAllowedTriesEveryRow", 10, 10, 0, -1, false, 0, 10, ""},
                       TStopCase{"ErrorsWithinTheAllowance", 10, 2, 3, -1, false, 8, 2, ""},
+                      // 2^32 + 1 read as an int would allow one error only.
+                      TStopCase{"AllowanceBeyondAnIntIsKept", 10, 3, 4294967297, -1, false, 7, 3,
+                                ""},
                       TStopCase{"KnownTotalEndsTheRows", 10, 0, 0, 4, false, 4, 0, ""},
                       TStopCase{"EstimatedTotalDoesNotCutRows", 10, 0, 0, 4, true, 10, 0, ""},
                       TStopCase{"EmptySource", 0, 0, 0, -1, false, 0, 0, ""}),
