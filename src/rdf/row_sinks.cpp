@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace trivanta {
 namespace {
@@ -29,9 +30,12 @@ bool IsUntyped(const TTerm& object) {
     return object.Datatype.empty() && object.Language.empty();
 }
 
-// The two filter bits that stand for a label.
-std::array<std::size_t, 2> FilterBits(std::string_view label) {
-    const std::size_t hash = std::hash<std::string_view>{}(label);
+std::size_t LabelHash(std::string_view label) {
+    return std::hash<std::string_view>{}(label);
+}
+
+// The two filter bits that stand for a label's hash.
+std::array<std::size_t, 2> FilterBits(std::size_t hash) {
     return {hash % TBlankNodeLinks::kFilterBits, (hash >> 29) % TBlankNodeLinks::kFilterBits};
 }
 
@@ -74,19 +78,21 @@ void TBlankNodeLinks::Add(std::string_view subject, std::string_view property,
     if (!added) {
         return;
     }
-    if (MaybeSpilled(label) && FindSpilled(label)) {
+    const std::size_t hash = LabelHash(label);
+    if (MaybeSpilled(hash) && FindSpilled(label)) {
         FHeld.erase(entry);
         return;
     }
     entry->second = TSpan{
         static_cast<std::uint32_t>(FHeldText.size()),
-        static_cast<std::uint32_t>(subject.size() + property.size() + property_iri.size() + 3)};
+        static_cast<std::uint32_t>(subject.size() + property.size() + property_iri.size() + 3),
+        hash};
     FHeldText.append(subject).push_back('\0');
     FHeldText.append(property).push_back('\0');
     FHeldText.append(property_iri).push_back('\0');
     FLastAdded = &*entry;
     // The text, and per entry its key, node and bucket.
-    if (FHeldText.size() + FHeld.size() * 64 > FMaxHeldBytes) {
+    if (FHeldText.size() + FHeld.size() * 80 > FMaxHeldBytes) {
         Spill();
     }
 }
@@ -100,7 +106,7 @@ bool TBlankNodeLinks::Find(std::string_view label, std::string& subject, std::st
         link = HeldLink(FLastAdded->second);
     } else if (const auto found = FHeld.find(label); found != FHeld.end()) {
         link = HeldLink(found->second);
-    } else if (MaybeSpilled(label) && FindSpilled(label)) {
+    } else if (MaybeSpilled(LabelHash(label)) && FindSpilled(label)) {
         link = FSpilledLink;
     } else {
         return false;
@@ -112,19 +118,19 @@ bool TBlankNodeLinks::Find(std::string_view label, std::string& subject, std::st
     return true;
 }
 
-bool TBlankNodeLinks::MaybeSpilled(std::string_view label) const {
+bool TBlankNodeLinks::MaybeSpilled(std::size_t hash) const {
     if (FSpilledFilter.empty()) {
         return false;
     }
-    const auto [first, second] = FilterBits(label);
+    const auto [first, second] = FilterBits(hash);
     return FSpilledFilter[first] && FSpilledFilter[second];
 }
 
-void TBlankNodeLinks::MarkSpilled(std::string_view label) {
+void TBlankNodeLinks::MarkSpilled(std::size_t hash) {
     if (FSpilledFilter.empty()) {
         FSpilledFilter.assign(kFilterBits, false);
     }
-    const auto [first, second] = FilterBits(label);
+    const auto [first, second] = FilterBits(hash);
     FSpilledFilter[first] = true;
     FSpilledFilter[second] = true;
 }
@@ -149,7 +155,7 @@ void TBlankNodeLinks::Spill() {
         FInsert->BindText(2, HeldLink(entry->second));
         FInsert->Step();
         FInsert->Reset();
-        MarkSpilled(entry->first);
+        MarkSpilled(entry->second.Hash);
         ++FSpilled;
     }
     if (own_transaction) {
@@ -175,14 +181,18 @@ TNtRowSink::TNtRowSink(TTripleTable& triples, TDistinctList& class_types)
     : FTriples(triples), FClassTypes(class_types), FLinks(triples.Database()) {}
 
 const std::string& TNtRowSink::LocalNameOf(std::string_view iri) {
-    auto found = FLocalNames.find(iri);
-    if (found == FLocalNames.end()) {
-        if (FLocalNames.size() >= kLocalNamesKept) {
-            FLocalNames.clear();
-        }
-        found = FLocalNames.emplace(std::string(iri), LocalName(iri)).first;
+    std::uint64_t tail = 0;
+    const std::size_t tail_size = std::min<std::size_t>(iri.size(), sizeof tail);
+    if (tail_size > 0) {
+        std::memcpy(&tail, iri.data() + iri.size() - tail_size, tail_size);
     }
-    return found->second;
+    const std::uint64_t mixed = (tail ^ iri.size()) * 0x9E3779B97F4A7C15ULL;
+    TLocalNameSlot& slot = FLocalNames[mixed >> 58];
+    if (slot.Iri != iri) {
+        slot.Iri.assign(iri);
+        slot.Name = LocalName(iri);
+    }
+    return slot.Name;
 }
 
 void TNtRowSink::AddStatement(const TStatement& statement) {

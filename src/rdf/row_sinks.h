@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -50,10 +51,12 @@ class TBlankNodeLinks {
     std::int64_t Spilled() const { return FSpilled; }
 
   private:
-    // Where a link's text lies in FHeldText.
+    // Where a link's text lies in FHeldText, and its label's hash, which
+    // the filter of moved labels takes its bits from.
     struct TSpan {
         std::uint32_t Offset;
         std::uint32_t Length;
+        std::size_t Hash;
     };
     using THeld = std::unordered_map<std::string, TSpan, TStringViewHash, std::equal_to<>>;
 
@@ -61,9 +64,9 @@ class TBlankNodeLinks {
         return {FHeldText.data() + span.Offset, span.Length};
     }
     void Spill();
-    // False when the label was certainly never moved to the table.
-    bool MaybeSpilled(std::string_view label) const;
-    void MarkSpilled(std::string_view label);
+    // False when the label of this hash was certainly never moved to the table.
+    bool MaybeSpilled(std::size_t hash) const;
+    void MarkSpilled(std::size_t hash);
     bool FindSpilled(std::string_view label);
 
     TSqliteDatabase& FDatabase;
@@ -91,8 +94,14 @@ class TNtRowSink : public TStatementSink {
     TBlankNodeLinks& Links() { return FLinks; }
 
   private:
-    // Predicates repeat: their local names are kept, up to a bound.
-    static constexpr std::size_t kLocalNamesKept = 4096;
+    // Predicates repeat: the local names of recent ones are kept in slots
+    // chosen by a cheap mix of the IRI's length and last bytes, which tells
+    // the few predicates of a file apart without hashing every byte.
+    struct TLocalNameSlot {
+        std::string Iri;
+        std::string Name;
+    };
+    static constexpr std::size_t kLocalNameSlots = 64;
     const std::string& LocalNameOf(std::string_view iri);
 
     TTripleTable& FTriples;
@@ -101,7 +110,7 @@ class TNtRowSink : public TStatementSink {
     std::string FSubject;
     std::string FPredicate;
     std::string FPredicateIri;
-    std::unordered_map<std::string, std::string, TStringViewHash, std::equal_to<>> FLocalNames;
+    std::array<TLocalNameSlot, kLocalNameSlots> FLocalNames;
 };
 
 // N-Quads rows: full predicate IRIs, values as parsed, and `graph_name`.
