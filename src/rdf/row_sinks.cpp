@@ -42,8 +42,9 @@ std::array<std::size_t, 2> FilterBits(std::size_t hash) {
 }  // namespace
 
 // The temporary file of an attached empty name is made on first use only.
-TBlankNodeLinks::TBlankNodeLinks(TSqliteDatabase& database, std::size_t held_bytes)
-    : FDatabase(database), FMaxHeldBytes(held_bytes) {
+TBlankNodeLinks::TBlankNodeLinks(TSqliteDatabase& database, std::size_t held_bytes,
+                                 std::size_t run_memory_bytes)
+    : FDatabase(database), FMaxHeldBytes(held_bytes), FMaxRunMemory(run_memory_bytes) {
     // Pages are only touched as links arrive; growing by doubling would
     // hold the old block beside the new one.
     FHeldText.reserve(FMaxHeldBytes);
@@ -79,7 +80,7 @@ void TBlankNodeLinks::Add(std::string_view subject, std::string_view property,
         return;
     }
     const std::size_t hash = LabelHash(label);
-    if (MaybeSpilled(hash) && FindSpilled(label)) {
+    if (FindMoved(label, hash)) {
         FHeld.erase(entry);
         return;
     }
@@ -106,7 +107,7 @@ bool TBlankNodeLinks::Find(std::string_view label, std::string& subject, std::st
         link = HeldLink(FLastAdded->second);
     } else if (const auto found = FHeld.find(label); found != FHeld.end()) {
         link = HeldLink(found->second);
-    } else if (MaybeSpilled(LabelHash(label)) && FindSpilled(label)) {
+    } else if (FindMoved(label, LabelHash(label))) {
         link = FSpilledLink;
     } else {
         return false;
@@ -135,35 +136,53 @@ void TBlankNodeLinks::MarkSpilled(std::size_t hash) {
     FSpilledFilter[second] = true;
 }
 
-// Runs inside the loader's batch when there is one, else in its own. Labels
-// go in sorted order, so the index grows by appends rather than by random
-// inserts.
-void TBlankNodeLinks::Spill() {
-    std::vector<const THeld::value_type*> held;
-    held.reserve(FHeld.size());
-    for (const auto& entry : FHeld) {
-        held.push_back(&entry);
+// The filter of moved labels spares most labels the runs' filters and the
+// table alike.
+bool TBlankNodeLinks::FindMoved(std::string_view label, std::size_t hash) {
+    if (!MaybeSpilled(hash)) {
+        return false;
     }
-    std::sort(held.begin(), held.end(),
-              [](const auto* left, const auto* right) { return left->first < right->first; });
+    return FRuns.Find(label, hash, FSpilledLink) || (FInTable > 0 && FindSpilled(label));
+}
+
+// The held links become one run, in label order.
+void TBlankNodeLinks::Spill() {
+    std::vector<TLinkRuns::TLink> links;
+    links.reserve(FHeld.size());
+    for (const auto& [label, span] : FHeld) {
+        links.push_back({label, HeldLink(span), span.Hash});
+        MarkSpilled(span.Hash);
+    }
+    std::sort(links.begin(), links.end(),
+              [](const auto& left, const auto& right) { return left.Label < right.Label; });
+    FRuns.Write(links);
+    FSpilled += static_cast<std::int64_t>(links.size());
+    FHeld.clear();
+    FHeldText.clear();
+    FLastAdded = nullptr;
+    if (FRuns.MemoryBytes() > FMaxRunMemory) {
+        MoveRunsToTable();
+    }
+}
+
+// Runs inside the loader's batch when there is one, else in its own. Each
+// run goes in label order, so the index grows mostly by appends.
+void TBlankNodeLinks::MoveRunsToTable() {
     const bool own_transaction = FDatabase.InAutocommit();
     if (own_transaction) {
         FDatabase.Execute("begin");
     }
-    for (const auto* entry : held) {
-        FInsert->BindText(1, entry->first);
-        FInsert->BindText(2, HeldLink(entry->second));
+    FRuns.ForEach([this](std::string_view label, std::string_view link) {
+        FInsert->BindText(1, label);
+        FInsert->BindText(2, link);
         FInsert->Step();
         FInsert->Reset();
-        MarkSpilled(entry->second.Hash);
-        ++FSpilled;
-    }
+        ++FInTable;
+    });
     if (own_transaction) {
         FDatabase.Execute("commit");
     }
-    FHeld.clear();
-    FHeldText.clear();
-    FLastAdded = nullptr;
+    FRuns.Clear();
 }
 
 // A found link is kept in FSpilledLink.

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "rdf/link_runs.h"
 #include "rdf/rdf_text.h"
 #include "rdf/statement.h"
 #include "rdf/triple_table.h"
@@ -25,19 +26,22 @@ struct TStringViewHash {
 // The blank nodes met as objects: label to the subject, property and
 // property IRI that referred to it; the first link of a label wins, so
 // reading a file again adds nothing. Recent links are held in a hash map
-// over one block of text; beyond kHeldBytes they move to `t_create_id`,
-// indexed by label, in a private temporary file whose page cache is
-// bounded. A fixed-size filter of the moved labels spares the table the
-// lookups of labels it cannot hold. Memory stays small whatever the number
-// of blank nodes, and the common case (a blank node described right after
-// it is met) never touches SQL.
+// over one block of text; beyond kHeldBytes they move, sorted, to a run in
+// a temporary file (cheap to write, found through each run's filter), and
+// once the runs' own memory passes kRunMemoryBytes, all of them move to
+// `t_create_id`, indexed by label, in a private temporary database whose
+// page cache is bounded, with a fixed-size filter of the labels it holds.
+// Memory stays small whatever the number of blank nodes, and the common
+// case (a blank node described right after it is met) never touches SQL.
 class TBlankNodeLinks {
   public:
     static constexpr std::size_t kHeldBytes = 4 << 20;
+    static constexpr std::size_t kRunMemoryBytes = 2 << 20;
     static constexpr std::size_t kFilterBits = std::size_t{1} << 23;
 
     // Attaches the table's file: not possible once a load's transaction runs.
-    explicit TBlankNodeLinks(TSqliteDatabase& database, std::size_t held_bytes = kHeldBytes);
+    explicit TBlankNodeLinks(TSqliteDatabase& database, std::size_t held_bytes = kHeldBytes,
+                             std::size_t run_memory_bytes = kRunMemoryBytes);
     ~TBlankNodeLinks();
     TBlankNodeLinks(const TBlankNodeLinks&) = delete;
     TBlankNodeLinks& operator=(const TBlankNodeLinks&) = delete;
@@ -47,8 +51,9 @@ class TBlankNodeLinks {
     // False when the label was never met as an object.
     bool Find(std::string_view label, std::string& subject, std::string& property,
               std::string& property_iri);
-    // Links moved to the table so far.
+    // Links moved out of memory so far, and of them those in the table.
     std::int64_t Spilled() const { return FSpilled; }
+    std::int64_t InTable() const { return FInTable; }
 
   private:
     // Where a link's text lies in FHeldText, and its label's hash, which
@@ -64,6 +69,9 @@ class TBlankNodeLinks {
         return {FHeldText.data() + span.Offset, span.Length};
     }
     void Spill();
+    void MoveRunsToTable();
+    // Whether a moved link of the label exists; it is kept in FSpilledLink.
+    bool FindMoved(std::string_view label, std::size_t hash);
     // False when the label of this hash was certainly never moved to the table.
     bool MaybeSpilled(std::size_t hash) const;
     void MarkSpilled(std::size_t hash);
@@ -71,6 +79,9 @@ class TBlankNodeLinks {
 
     TSqliteDatabase& FDatabase;
     std::size_t FMaxHeldBytes;
+    std::size_t FMaxRunMemory;
+    TLinkRuns FRuns;
+    std::int64_t FInTable = 0;
     THeld FHeld;
     // Subject, property and property IRI of each held link, each ended by a NUL.
     std::string FHeldText;

@@ -234,28 +234,49 @@ TEST(TripleTable, MemoryRowsAnswerSqlLikeATable) {
     EXPECT_EQ(database.QueryInteger("select count(1) from t_spo"), 0);
 }
 
-// Links beyond the held bytes move to the table: each is still found, and
-// the first link of a label wins wherever it is kept.
-TEST(BlankNodeLinks, MovedLinksAreFoundAndTheFirstLinkWins) {
+// Links beyond the held bytes move to runs in a temporary file, and runs
+// beyond their memory to the table: each link is still found, wherever it
+// is kept, and the first link of a label wins across all three.
+struct TLinkStoreCase {
+    const char* Name;
+    std::size_t RunMemory;
+    bool ReachesTheTable;
+};
+
+class BlankNodeLinks : public ::testing::TestWithParam<TLinkStoreCase> {};
+
+TEST_P(BlankNodeLinks, MovedLinksAreFoundAndTheFirstLinkWins) {
     TTripleTable triples;
-    TBlankNodeLinks links(triples.Database(), 4096);
+    TBlankNodeLinks links(triples.Database(), 4096, GetParam().RunMemory);
     constexpr int kLinks = 2000;
+    const auto subject_of = [](int index) {
+        // Some links longer than a run's block, so blocks are read whole.
+        return "http://ex/s" + std::to_string(index) + std::string(index % 97 == 0 ? 9000 : 0, 'x');
+    };
     for (int index = 0; index < kLinks; ++index) {
-        const std::string number = std::to_string(index);
-        links.Add("http://ex/s" + number, "address", "http://ex/address", "_:b" + number);
+        links.Add(subject_of(index), "address", "http://ex/address", "_:b" + std::to_string(index));
     }
     links.Add("http://ex/other", "home", "http://ex/home", "_:b7");
     links.Add("http://ex/other", "home", "http://ex/home", "_:b" + std::to_string(kLinks - 1));
     EXPECT_GT(links.Spilled(), kLinks / 2);
+    EXPECT_EQ(links.InTable() > 0, GetParam().ReachesTheTable);
     std::string subject, property, property_iri;
-    for (int index = 0; index < kLinks; ++index) {
+    // In reverse, as a file sorted by subject asks for them.
+    for (int index = kLinks - 1; index >= 0; --index) {
         ASSERT_TRUE(links.Find("_:b" + std::to_string(index), subject, property, property_iri));
-        EXPECT_EQ(subject, "http://ex/s" + std::to_string(index));
+        EXPECT_EQ(subject, subject_of(index));
         EXPECT_EQ(property, "address");
         EXPECT_EQ(property_iri, "http://ex/address");
     }
     EXPECT_FALSE(links.Find("_:unknown", subject, property, property_iri));
+    EXPECT_FALSE(links.Find("_:b", subject, property, property_iri));
+    EXPECT_FALSE(links.Find("_:b99999", subject, property, property_iri));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, BlankNodeLinks,
+                         ::testing::Values(TLinkStoreCase{"Runs", 1 << 20, false},
+                                           TLinkStoreCase{"RunsAndTable", 2048, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace trivanta
