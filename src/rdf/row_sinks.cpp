@@ -35,8 +35,10 @@ std::size_t LabelHash(std::string_view label) {
 }
 
 // The two filter bits that stand for a label's hash.
-std::array<std::size_t, 2> FilterBits(std::size_t hash) {
-    return {hash % TBlankNodeLinks::kFilterBits, (hash >> 29) % TBlankNodeLinks::kFilterBits};
+std::array<std::size_t, 3> FilterBits(std::size_t hash) {
+    constexpr std::size_t kBits = TBlankNodeLinks::kFilterBits;
+    const std::size_t step = (hash >> 32) | 1;
+    return {hash % kBits, (hash + step) % kBits, (hash + 2 * step) % kBits};
 }
 
 }  // namespace
@@ -51,7 +53,7 @@ TBlankNodeLinks::TBlankNodeLinks(TSqliteDatabase& database, std::size_t held_byt
     FDatabase.Execute("attach database '' as links");
     FDatabase.Execute("pragma links.journal_mode=off");
     FDatabase.Execute("pragma links.synchronous=off");
-    FDatabase.Execute("pragma links.cache_size=-4096");
+    FDatabase.Execute("pragma links.cache_size=-2048");
     // One text per link, as held: fewer columns make each moved link cheaper.
     FDatabase.Execute(
         "create table links.t_create_id (create_id text primary key, link text) without rowid");
@@ -123,17 +125,18 @@ bool TBlankNodeLinks::MaybeSpilled(std::size_t hash) const {
     if (FSpilledFilter.empty()) {
         return false;
     }
-    const auto [first, second] = FilterBits(hash);
-    return FSpilledFilter[first] && FSpilledFilter[second];
+    const auto bits = FilterBits(hash);
+    return std::all_of(bits.begin(), bits.end(),
+                       [this](std::size_t bit) { return FSpilledFilter[bit]; });
 }
 
 void TBlankNodeLinks::MarkSpilled(std::size_t hash) {
     if (FSpilledFilter.empty()) {
         FSpilledFilter.assign(kFilterBits, false);
     }
-    const auto [first, second] = FilterBits(hash);
-    FSpilledFilter[first] = true;
-    FSpilledFilter[second] = true;
+    for (const std::size_t bit : FilterBits(hash)) {
+        FSpilledFilter[bit] = true;
+    }
 }
 
 // The filter of moved labels spares most labels the runs' filters and the

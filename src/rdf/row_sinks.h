@@ -37,7 +37,7 @@ class TBlankNodeLinks {
   public:
     static constexpr std::size_t kHeldBytes = 4 << 20;
     static constexpr std::size_t kRunMemoryBytes = 2 << 20;
-    static constexpr std::size_t kFilterBits = std::size_t{1} << 23;
+    static constexpr std::size_t kFilterBits = std::size_t{1} << 24;
 
     // Attaches the table's file: not possible once a load's transaction runs.
     explicit TBlankNodeLinks(TSqliteDatabase& database, std::size_t held_bytes = kHeldBytes,
