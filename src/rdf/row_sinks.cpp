@@ -34,7 +34,7 @@ std::size_t LabelHash(std::string_view label) {
     return std::hash<std::string_view>{}(label);
 }
 
-// The two filter bits that stand for a label's hash.
+// The three filter bits that stand for a label's hash (double hashing).
 std::array<std::size_t, 3> FilterBits(std::size_t hash) {
     constexpr std::size_t kBits = TBlankNodeLinks::kFilterBits;
     const std::size_t step = (hash >> 32) | 1;
@@ -73,8 +73,9 @@ TBlankNodeLinks::~TBlankNodeLinks() {
     }
 }
 
-// A label is either held or in the table, never both: one met again after
-// its first link moved keeps that link, so lookups need not ask both.
+// A label is held, in a run or in the table, never in two of them: one met
+// again after its first link moved keeps that link, so a lookup stops at
+// the first place that has it.
 void TBlankNodeLinks::Add(std::string_view subject, std::string_view property,
                           std::string_view property_iri, std::string_view label) {
     const auto [entry, added] = FHeld.try_emplace(std::string(label), TSpan{});
@@ -169,7 +170,8 @@ void TBlankNodeLinks::Spill() {
 }
 
 // Runs inside the loader's batch when there is one, else in its own. Each
-// run goes in label order, so the index grows mostly by appends.
+// run goes in label order, so its inserts move through the index's pages in
+// order rather than at random.
 void TBlankNodeLinks::MoveRunsToTable() {
     const bool own_transaction = FDatabase.InAutocommit();
     if (own_transaction) {

@@ -72,7 +72,7 @@ class TBlankNodeLinks {
     void MoveRunsToTable();
     // Whether a moved link of the label exists; it is kept in FSpilledLink.
     bool FindMoved(std::string_view label, std::size_t hash);
-    // False when the label of this hash was certainly never moved to the table.
+    // False when the label of this hash was certainly never moved out of memory.
     bool MaybeSpilled(std::size_t hash) const;
     void MarkSpilled(std::size_t hash);
     bool FindSpilled(std::string_view label);
