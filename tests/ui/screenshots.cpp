@@ -187,6 +187,16 @@ void DialogPictures(TDBObjectFactory& factory) {
     Save(dialog, "create_table");
     dialog.ShowSqlView(true);
     Save(dialog, "create_table_sql");
+    // Typed from an RDF file: widths and types the type list does not offer.
+    dialog.ShowSqlView(false);
+    dialog.TableNameEdit()->setText("statements");
+    dialog.SetColumnRows({{"subject", "nvarchar(35)", "", false, false, false},
+                          {"label_en", "nvarchar(117)", "", false, false, false},
+                          {"count", "bigint", "", false, false, false},
+                          {"active", "bit", "", false, false, false},
+                          {"updated", "datetime2", "", false, false, false}});
+    dialog.SetIndexRows({});
+    Save(dialog, "create_table_from_source");
 
     const auto view_creator = CreateTableCreatorFor("MsSql");
     TCreateTableDlg view;
