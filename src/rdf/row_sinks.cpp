@@ -141,10 +141,16 @@ void TBlankNodeLinks::MarkSpilled(std::size_t hash) {
 }
 
 // The filter of moved labels spares most labels the runs' filters and the
-// table alike.
+// table alike. A file that asks for moved links often (one sorted by
+// subject asks for each of them) is better served by the table's index than
+// by a block read per run: past one lookup per kLinksPerRunLookup links in
+// runs, the runs move to the table.
 bool TBlankNodeLinks::FindMoved(std::string_view label, std::size_t hash) {
     if (!MaybeSpilled(hash)) {
         return false;
+    }
+    if (!FRuns.Empty() && ++FRunLookups > FLinksInRuns / kLinksPerRunLookup) {
+        MoveRunsToTable();
     }
     return FRuns.Find(label, hash, FSpilledLink) || (FInTable > 0 && FindSpilled(label));
 }
@@ -161,6 +167,7 @@ void TBlankNodeLinks::Spill() {
               [](const auto& left, const auto& right) { return left.Label < right.Label; });
     FRuns.Write(links);
     FSpilled += static_cast<std::int64_t>(links.size());
+    FLinksInRuns += static_cast<std::int64_t>(links.size());
     FHeld.clear();
     FHeldText.clear();
     FLastAdded = nullptr;
@@ -188,6 +195,8 @@ void TBlankNodeLinks::MoveRunsToTable() {
         FDatabase.Execute("commit");
     }
     FRuns.Clear();
+    FLinksInRuns = 0;
+    FRunLookups = 0;
 }
 
 // A found link is kept in FSpilledLink.

@@ -37,6 +37,7 @@ class TBlankNodeLinks {
   public:
     static constexpr std::size_t kHeldBytes = 4 << 20;
     static constexpr std::size_t kRunMemoryBytes = 2 << 20;
+    static constexpr std::int64_t kLinksPerRunLookup = 16;
     static constexpr std::size_t kFilterBits = std::size_t{1} << 24;
 
     // Attaches the table's file: not possible once a load's transaction runs.
@@ -82,6 +83,8 @@ class TBlankNodeLinks {
     std::size_t FMaxRunMemory;
     TLinkRuns FRuns;
     std::int64_t FInTable = 0;
+    std::int64_t FLinksInRuns = 0;
+    std::int64_t FRunLookups = 0;  // since the runs last moved
     THeld FHeld;
     // Subject, property and property IRI of each held link, each ended by a NUL.
     std::string FHeldText;

@@ -235,8 +235,9 @@ TEST(TripleTable, MemoryRowsAnswerSqlLikeATable) {
 }
 
 // Links beyond the held bytes move to runs in a temporary file, and runs
-// beyond their memory to the table: each link is still found, wherever it
-// is kept, and the first link of a label wins across all three.
+// beyond their memory, or asked too often, to the table: each link is still
+// found, wherever it is kept, and the first link of a label wins across all
+// three.
 struct TLinkStoreCase {
     const char* Name;
     std::size_t RunMemory;
@@ -271,6 +272,8 @@ TEST_P(BlankNodeLinks, MovedLinksAreFoundAndTheFirstLinkWins) {
     EXPECT_FALSE(links.Find("_:unknown", subject, property, property_iri));
     EXPECT_FALSE(links.Find("_:b", subject, property, property_iri));
     EXPECT_FALSE(links.Find("_:b99999", subject, property, property_iri));
+    // So many lookups of moved links are served by the table's index.
+    EXPECT_EQ(links.InTable(), links.Spilled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BlankNodeLinks,
