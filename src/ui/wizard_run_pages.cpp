@@ -135,6 +135,7 @@ class TOutputDlg::TView : public TProgressView {
         QApplication::processEvents();
     }
     void SetFigures(const TProgressFigures& figures) override {
+        FLast = figures;
         FPage.FRate->setText(QString::fromStdString(FormatProgressLine(figures, {})));
         if (figures.Percent < 0) {
             return;
@@ -159,11 +160,20 @@ class TOutputDlg::TView : public TProgressView {
         FPage.FMessage->setText(QString::fromStdString(text));
     }
 
+    // A run that ended, stopped or not, has no time left to show.
+    void ShowEnded() {
+        if (FLast.Rows > 0 || FLast.ElapsedMs > 0) {
+            FLast.RemainingMs = -1;
+            FPage.FRate->setText(QString::fromStdString(FormatProgressLine(FLast, {})));
+        }
+    }
+
   private:
     // Tenths of a percent keep a large file's bar moving.
     static constexpr int kShareSteps = 1000;
     TOutputDlg& FPage;
     bool FByShare = false;
+    TProgressFigures FLast;
 };
 
 namespace {
@@ -286,6 +296,7 @@ void TOutputDlg::Run(TConvertSession& session, std::unique_ptr<TConvertSessionEx
         AppendOutput(error.what());
     }
     FExecutor = nullptr;
+    view.ShowEnded();
     SetRunning(false);
 }
 

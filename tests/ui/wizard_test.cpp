@@ -444,11 +444,13 @@ TEST_F(WizardTest, ClosingDuringTheRunStopsIt) {
 // Stop ends the run between rows; from then on the program's title says a
 // run was stopped, and a later run does not take that back.
 TEST_F(WizardTest, StopEndsTheRunAndTitlesTheProgram) {
-    FSource = FDir.Write("large.nt", Triples(30000));
+    FSource = FDir.Write("large.nt", Triples(200000));
     FillPages("statements");
     QTimer poll;
+    // Stopped once the figures show a time left.
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (FWizard->ConvertPage()->StopButton()->isEnabled()) {
+        if (FWizard->ConvertPage()->StopButton()->isEnabled() &&
+            FWizard->ConvertPage()->RateLabel()->text().contains("left")) {
             FWizard->ConvertPage()->StopButton()->click();
         }
     });
@@ -458,8 +460,11 @@ TEST_F(WizardTest, StopEndsTheRunAndTitlesTheProgram) {
     EXPECT_NE(output.find("Stopped"), std::string::npos) << output;
     EXPECT_FALSE(FWizard->ConvertPage()->StopButton()->isEnabled());
     EXPECT_EQ(QApplication::applicationDisplayName().toStdString(), "TrivantaConvert Stop");
+    // The figures stay, without a time left.
+    const QString figures = FWizard->ConvertPage()->RateLabel()->text();
+    EXPECT_TRUE(figures.contains("rows/s") && !figures.contains("left")) << figures.toStdString();
     const std::string rows = Rows();
-    EXPECT_LT(std::count(rows.begin(), rows.end(), '\n'), 30000);
+    EXPECT_LT(std::count(rows.begin(), rows.end(), '\n'), 200000);
     FSource = FDir.Write("people.nt", Triples(5));
     FillPages("statements");
     Convert();
