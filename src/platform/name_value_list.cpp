@@ -1,5 +1,7 @@
 #include "platform/name_value_list.h"
 
+#include <algorithm>
+
 #include "platform/strings.h"
 
 namespace trivanta {
@@ -39,8 +41,14 @@ void TNameValueList::Remove(std::string_view name) {
     }
 }
 
+// Bytes compare unsigned, as std::string does; nothing is copied, since
+// maps ask this on every lookup.
 bool TNoCaseLess::operator()(std::string_view a, std::string_view b) const {
-    return LowerCase(a) < LowerCase(b);
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char left, char right) {
+                                            return static_cast<unsigned char>(LowerAscii(left)) <
+                                                   static_cast<unsigned char>(LowerAscii(right));
+                                        });
 }
 
 int IndexOfText(const std::vector<std::string>& names, std::string_view name) {

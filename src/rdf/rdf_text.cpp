@@ -21,19 +21,6 @@ std::string PreviousSegment(std::string_view text) {
 
 }  // namespace
 
-std::size_t TDistinctList::TNoCaseHash::operator()(std::string_view text) const {
-    // FNV-1a over the lower-case bytes.
-    std::size_t hash = 14695981039346656037ULL;
-    for (const char character : text) {
-        hash = (hash ^ static_cast<unsigned char>(LowerAscii(character))) * 1099511628211ULL;
-    }
-    return hash;
-}
-
-bool TDistinctList::TNoCaseEqual::operator()(std::string_view left, std::string_view right) const {
-    return SameTextIgnoringCase(left, right);
-}
-
 bool TDistinctList::Add(std::string_view text) {
     if (Contains(text)) {
         return false;

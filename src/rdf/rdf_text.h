@@ -1,8 +1,8 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -14,8 +14,8 @@
 namespace trivanta {
 
 // A list of distinct texts, compared without case, in the order first met.
-// Every rdf:type statement asks it, so a file of many classes is asked in
-// constant time per statement.
+// Every rdf:type statement asks it, so it is a set rather than a scan of
+// every class.
 class TDistinctList {
   public:
     // True when the text was new.
@@ -25,17 +25,8 @@ class TDistinctList {
     const std::vector<std::string>& Items() const { return FItems; }
 
   private:
-    struct TNoCaseHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const;
-    };
-    struct TNoCaseEqual {
-        using is_transparent = void;
-        bool operator()(std::string_view left, std::string_view right) const;
-    };
-
     std::vector<std::string> FItems;
-    std::unordered_set<std::string, TNoCaseHash, TNoCaseEqual> FKnown;
+    std::set<std::string, TNoCaseLess> FKnown;
 };
 
 std::string_view StripAngle(std::string_view text);
