@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,14 @@ std::string_view TrimView(std::string_view text);
 inline std::string Trim(std::string_view text) {
     return std::string(TrimView(text));
 }
+
+// Lets maps keyed by std::string be asked with a std::string_view.
+struct TStringViewHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
 
 // ASCII only, whatever the locale: names and keywords compare alike everywhere.
 char LowerAscii(char c);

@@ -31,15 +31,6 @@ std::uint32_t ReadLength(const char* from) {
     return value;
 }
 
-// Double hashing: the probes of one label from its one hash.
-template <typename TVisit>
-void ForEachProbe(std::size_t hash, std::size_t bits, TVisit visit) {
-    const std::size_t step = (hash >> 32) | 1;
-    for (int probe = 0; probe < kFilterProbes; ++probe) {
-        visit((hash + static_cast<std::size_t>(probe) * step) % bits);
-    }
-}
-
 void Flush(int handle, std::string& buffer) {
     if (const int error_number = WriteAllToDescriptor(handle, buffer); error_number != 0) {
         throw TFileWriteError("Cannot write " + kFileName + ": " + std::strerror(error_number));
@@ -48,6 +39,32 @@ void Flush(int handle, std::string& buffer) {
 }
 
 }  // namespace
+
+// Double hashing: every probe of one label from its one hash.
+template <typename TVisit>
+void TBitFilter::ForEachProbe(std::size_t hash, TVisit visit) const {
+    const std::size_t bits = FWords.size() * 64;
+    const std::size_t step = (hash >> 32) | 1;
+    for (int probe = 0; probe < kFilterProbes; ++probe) {
+        visit((hash + static_cast<std::size_t>(probe) * step) % bits);
+    }
+}
+
+void TBitFilter::Add(std::size_t hash) {
+    ForEachProbe(hash,
+                 [this](std::size_t bit) { FWords[bit / 64] |= std::uint64_t{1} << (bit % 64); });
+}
+
+bool TBitFilter::MayHold(std::size_t hash) const {
+    if (FWords.empty()) {
+        return false;
+    }
+    bool all_set = true;
+    ForEachProbe(hash, [&](std::size_t bit) {
+        all_set = all_set && (FWords[bit / 64] >> (bit % 64) & 1) != 0;
+    });
+    return all_set;
+}
 
 TLinkRuns::~TLinkRuns() {
     if (FHandle >= 0) {
@@ -77,8 +94,7 @@ void TLinkRuns::Write(const std::vector<TLink>& links) {
     TRun run;
     run.Begin = FFileEnd;
     run.FirstFence = FFences.size();
-    run.Filter.assign((links.size() * kFilterBitsPerLink + 63) / 64, 0);
-    const std::size_t bits = run.Filter.size() * 64;
+    run.Filter = TBitFilter(links.size() * kFilterBitsPerLink);
     FBuffer.clear();
     std::int64_t offset = FFileEnd;
     for (std::size_t index = 0; index < links.size(); ++index) {
@@ -88,9 +104,7 @@ void TLinkRuns::Write(const std::vector<TLink>& links) {
                                static_cast<std::uint32_t>(link.Label.size()), offset});
             FFenceLabels.append(link.Label);
         }
-        ForEachProbe(link.Hash, bits, [&](std::size_t bit) {
-            run.Filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
-        });
+        run.Filter.Add(link.Hash);
         const std::size_t before = FBuffer.size();
         AppendLength(FBuffer, link.Label.size());
         AppendLength(FBuffer, link.Link.size());
@@ -109,19 +123,11 @@ void TLinkRuns::Write(const std::vector<TLink>& links) {
 
 bool TLinkRuns::Find(std::string_view label, std::size_t hash, std::string& link) {
     for (const TRun& run : FRuns) {
-        if (MayHold(run, hash) && FindInRun(run, label, link)) {
+        if (run.Filter.MayHold(hash) && FindInRun(run, label, link)) {
             return true;
         }
     }
     return false;
-}
-
-bool TLinkRuns::MayHold(const TRun& run, std::size_t hash) const {
-    bool all_set = true;
-    ForEachProbe(hash, run.Filter.size() * 64, [&](std::size_t bit) {
-        all_set = all_set && (run.Filter[bit / 64] >> (bit % 64) & 1) != 0;
-    });
-    return all_set;
 }
 
 std::string_view TLinkRuns::FenceLabel(const TFence& fence) const {
@@ -198,7 +204,7 @@ void TLinkRuns::Clear() {
 std::size_t TLinkRuns::MemoryBytes() const {
     std::size_t bytes = FFences.capacity() * sizeof(TFence) + FFenceLabels.capacity();
     for (const TRun& run : FRuns) {
-        bytes += run.Filter.capacity() * sizeof(std::uint64_t) + sizeof(TRun);
+        bytes += run.Filter.Bytes() + sizeof(TRun);
     }
     return bytes;
 }

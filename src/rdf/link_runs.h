@@ -8,6 +8,25 @@
 
 namespace trivanta {
 
+// A Bloom filter over hashes its owner computes, three probes by double
+// hashing: false means certainly never added. An empty filter holds nothing.
+class TBitFilter {
+  public:
+    TBitFilter() = default;
+    explicit TBitFilter(std::size_t bits) : FWords((bits + 63) / 64, 0) {}
+
+    void Add(std::size_t hash);
+    bool MayHold(std::size_t hash) const;
+    bool Empty() const { return FWords.empty(); }
+    std::size_t Bytes() const { return FWords.capacity() * sizeof(std::uint64_t); }
+
+  private:
+    template <typename TVisit>
+    void ForEachProbe(std::size_t hash, TVisit visit) const;
+
+    std::vector<std::uint64_t> FWords;
+};
+
 // Blank-node links moved out of memory, as sorted runs appended to one
 // private temporary file. Writing a run is one sequential write; a lookup
 // asks each run's filter and reads one block of the runs that may hold the
@@ -47,14 +66,13 @@ class TLinkRuns {
     struct TRun {
         std::int64_t Begin = 0;
         std::int64_t End = 0;
-        std::vector<std::uint64_t> Filter;
+        TBitFilter Filter;
         std::size_t FirstFence = 0;  // in FFences
         std::size_t FenceCount = 0;
     };
 
     void OpenFile();
     std::string_view FenceLabel(const TFence& fence) const;
-    bool MayHold(const TRun& run, std::size_t hash) const;
     void ReadBlock(std::int64_t begin, std::int64_t end);
     bool FindInRun(const TRun& run, std::string_view label, std::string& link);
 

@@ -34,13 +34,6 @@ std::size_t LabelHash(std::string_view label) {
     return std::hash<std::string_view>{}(label);
 }
 
-// The three filter bits that stand for a label's hash (double hashing).
-std::array<std::size_t, 3> FilterBits(std::size_t hash) {
-    constexpr std::size_t kBits = TBlankNodeLinks::kFilterBits;
-    const std::size_t step = (hash >> 32) | 1;
-    return {hash % kBits, (hash + step) % kBits, (hash + 2 * step) % kBits};
-}
-
 }  // namespace
 
 // The temporary file of an attached empty name is made on first use only.
@@ -122,31 +115,13 @@ bool TBlankNodeLinks::Find(std::string_view label, std::string& subject, std::st
     return true;
 }
 
-bool TBlankNodeLinks::MaybeSpilled(std::size_t hash) const {
-    if (FSpilledFilter.empty()) {
-        return false;
-    }
-    const auto bits = FilterBits(hash);
-    return std::all_of(bits.begin(), bits.end(),
-                       [this](std::size_t bit) { return FSpilledFilter[bit]; });
-}
-
-void TBlankNodeLinks::MarkSpilled(std::size_t hash) {
-    if (FSpilledFilter.empty()) {
-        FSpilledFilter.assign(kFilterBits, false);
-    }
-    for (const std::size_t bit : FilterBits(hash)) {
-        FSpilledFilter[bit] = true;
-    }
-}
-
 // The filter of moved labels spares most labels the runs' filters and the
 // table alike. A file that asks for moved links often (one sorted by
 // subject asks for each of them) is better served by the table's index than
 // by a block read per run: past one lookup per kLinksPerRunLookup links in
 // runs, the runs move to the table.
 bool TBlankNodeLinks::FindMoved(std::string_view label, std::size_t hash) {
-    if (!MaybeSpilled(hash)) {
+    if (!FMovedFilter.MayHold(hash)) {
         return false;
     }
     if (!FRuns.Empty() && ++FRunLookups > FLinksInRuns / kLinksPerRunLookup) {
@@ -157,11 +132,14 @@ bool TBlankNodeLinks::FindMoved(std::string_view label, std::size_t hash) {
 
 // The held links become one run, in label order.
 void TBlankNodeLinks::Spill() {
+    if (FMovedFilter.Empty()) {
+        FMovedFilter = TBitFilter(kFilterBits);
+    }
     std::vector<TLinkRuns::TLink> links;
     links.reserve(FHeld.size());
     for (const auto& [label, span] : FHeld) {
         links.push_back({label, HeldLink(span), span.Hash});
-        MarkSpilled(span.Hash);
+        FMovedFilter.Add(span.Hash);
     }
     std::sort(links.begin(), links.end(),
               [](const auto& left, const auto& right) { return left.Label < right.Label; });

@@ -15,14 +15,6 @@
 // program's conventions. The parsers know nothing of these.
 namespace trivanta {
 
-// Lets maps keyed by std::string be asked with a std::string_view.
-struct TStringViewHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-        return std::hash<std::string_view>{}(text);
-    }
-};
-
 // The blank nodes met as objects: label to the subject, property and
 // property IRI that referred to it; the first link of a label wins, so
 // reading a file again adds nothing. Recent links are held in a hash map
@@ -73,9 +65,6 @@ class TBlankNodeLinks {
     void MoveRunsToTable();
     // Whether a moved link of the label exists; it is kept in FSpilledLink.
     bool FindMoved(std::string_view label, std::size_t hash);
-    // False when the label of this hash was certainly never moved out of memory.
-    bool MaybeSpilled(std::size_t hash) const;
-    void MarkSpilled(std::size_t hash);
     bool FindSpilled(std::string_view label);
 
     TSqliteDatabase& FDatabase;
@@ -91,7 +80,7 @@ class TBlankNodeLinks {
     std::string FSpilledLink;
     const THeld::value_type* FLastAdded = nullptr;
     std::int64_t FSpilled = 0;
-    std::vector<bool> FSpilledFilter;
+    TBitFilter FMovedFilter;  // of every label moved out of memory
     std::unique_ptr<TSqlStatement> FInsert;
     std::unique_ptr<TSqlStatement> FLookup;
 };

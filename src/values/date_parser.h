@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/strings.h"
 #include "values/date_detector.h"
 #include "values/date_locale.h"
 #include "values/date_value.h"
@@ -83,14 +84,8 @@ class TDateFormatParser {
 
     TDateFormatDetector FDetector;
     std::unique_ptr<TDateLocaleTranslator> FTranslator;
-    struct TTextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const {
-            return std::hash<std::string_view>{}(text);
-        }
-    };
     // Display name to canonical name.
-    std::unordered_map<std::string, std::string, TTextHash, std::equal_to<>> FDisplayFormats;
+    std::unordered_map<std::string, std::string, TStringViewHash, std::equal_to<>> FDisplayFormats;
     std::vector<std::string> FFormatList;
     std::unordered_map<std::string, int> FMonthNumbers;  // per-run memo of month names
     std::vector<std::string_view> FGroups;
