@@ -150,17 +150,16 @@ TEST_F(SshTunnelTest, LocalPortListensOnLoopbackOnlyAndCarriesConnections) {
 
 TEST_F(SshTunnelTest, BusyFirstPortIsSkipped) {
     FSsh->TrustHostKey();
-    TLocalListener held;
-    try {
-        held = ListenOnLoopback(kFirstTunnelPort, 1);
-    } catch (const std::runtime_error&) {
-        // Something else holds it already, which serves as well.
-    }
     TDBLogon logon;
+    EXPECT_EQ(logon.SSH().LocalPort(), kFirstTunnelPort);
+    // The held port is this test's own, well away from the ports tunnels of
+    // tests running beside it take, which come and go while it runs.
+    TLocalListener held = ListenOnLoopback(kFirstTunnelPort + 800, 100);
+    logon.SSH().SetLocalPort(held.Port());
     ASSERT_TRUE(logon.LogonByCmd(KeyLogon()));
     const int port = logon.SSH().LocalPort();
-    EXPECT_GT(port, kFirstTunnelPort);
-    EXPECT_LT(port, kFirstTunnelPort + kTunnelPortTries);
+    EXPECT_GT(port, held.Port());
+    EXPECT_LT(port, held.Port() + kTunnelPortTries);
     EXPECT_TRUE(logon.CheckConnection());
 
     // The next tunnel starts its search at the port the last one used.
