@@ -215,9 +215,10 @@ class TSimpleUpsertExecutor : public TDBWriteExecutor {
     TRecordLiterals FLiterals;
 };
 
-// Stages records and hands them over every 2000 records and at the end.
-// The ODBC client has no separate bulk loader, so a hand-over is one array
-// insert with the batch executor's transaction and retry.
+// Stages records and hands them over every 2000 records and at the end, for
+// kinds whose client has no bulk loader: a hand-over is one array insert with
+// the batch executor's transaction and retry. SQL Server appends through
+// TBulkCopyExecutor instead.
 class TLoaderExecutor : public TBatchOperateExecutor {
   public:
     static constexpr int kStageRows = 2000;
