@@ -1,6 +1,5 @@
 #include "app/db_cmdline_processor.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <map>
@@ -22,25 +21,8 @@ namespace trivanta {
 namespace {
 
 // Enough of a file to find its session section, without reading a large
-// data file named by mistake. A file that cannot be opened has no head; one
-// that fails to read raises, rather than passing for a file without a
-// session section.
-std::string ReadFileHead(const std::string& file_name) {
-    constexpr std::size_t kHeadSize = 1 << 20;
-    const int descriptor = open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return {};
-    }
-    std::string head;
-    try {
-        AppendFromDescriptor(descriptor, file_name, head, kHeadSize);
-    } catch (...) {
-        close(descriptor);
-        throw;
-    }
-    close(descriptor);
-    return head;
-}
+// data file named by mistake.
+constexpr std::size_t kSessionHeadSize = 1 << 20;
 
 }  // namespace
 
@@ -192,7 +174,7 @@ bool TDBConvertCmdLineProcessor::CheckSessionFile() {
     if (!FSessionFactory.IsSessionFile(FSessionFile)) {
         return Fail(UsageError("invalid session file: " + FSessionFile));
     }
-    if (DetectSessionSection(ReadFileHead(FSessionFile)).empty()) {
+    if (DetectSessionSection(ReadFileHead(FSessionFile, kSessionHeadSize)).empty()) {
         return Fail(UsageError("invalid session file: " + FSessionFile +
                                ": it has no session section such as [Load]."));
     }

@@ -161,24 +161,36 @@ std::vector<std::string> ListFiles(const std::string& folder, std::string_view p
     return result;
 }
 
+TFileReadHandle::TFileReadHandle(const std::string& path)
+    : FHandle(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+
+TFileReadHandle::~TFileReadHandle() {
+    if (FHandle >= 0) {
+        close(FHandle);
+    }
+}
+
 std::string ReadFileBytes(const std::string& path) {
-    const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0) {
+    const TFileReadHandle handle(path);
+    if (!handle.IsOpen()) {
         throw std::runtime_error("Cannot open file \"" + path + "\": " + std::strerror(errno));
     }
     constexpr std::size_t kChunk = 1 << 16;
     std::string bytes;
     // Room for the last, short chunk too: the text is never copied to grow.
     bytes.reserve(static_cast<std::size_t>(std::max<std::int64_t>(GetFileSize(path), 0)) + kChunk);
-    try {
-        while (AppendFromDescriptor(handle, path, bytes, kChunk) == kChunk) {
-        }
-    } catch (...) {
-        close(handle);
-        throw;
+    while (AppendFromDescriptor(handle.Get(), path, bytes, kChunk) == kChunk) {
     }
-    close(handle);
     return bytes;
+}
+
+std::string ReadFileHead(const std::string& path, std::size_t count) {
+    std::string head;
+    const TFileReadHandle handle(path);
+    if (handle.IsOpen()) {
+        AppendFromDescriptor(handle.Get(), path, head, count);
+    }
+    return head;
 }
 
 std::size_t ReadFromDescriptor(int descriptor, const std::string& path, char* into,

@@ -43,9 +43,28 @@ bool SameFilePath(const std::string& a, const std::string& b);
 std::vector<std::string> ListFiles(const std::string& folder, std::string_view patterns,
                                    bool recursive = false);
 
+// A file opened for reading, closed whatever happens, also when a read
+// raises. A file that cannot be opened gives a handle that is not open.
+class TFileReadHandle {
+  public:
+    explicit TFileReadHandle(const std::string& path);
+    ~TFileReadHandle();
+    TFileReadHandle(const TFileReadHandle&) = delete;
+    TFileReadHandle& operator=(const TFileReadHandle&) = delete;
+
+    bool IsOpen() const { return FHandle >= 0; }
+    int Get() const { return FHandle; }
+
+  private:
+    int FHandle;
+};
+
 // The whole file; a file that cannot be opened or read raises (the latter
 // TFileReadError), never a shorter text.
 std::string ReadFileBytes(const std::string& path);
+// Up to `count` bytes from the start of the file: none when it cannot be
+// opened, while a failed read raises TFileReadError.
+std::string ReadFileHead(const std::string& path, std::size_t count);
 // Reads up to `count` bytes at the descriptor's position, retrying
 // interrupted reads; fewer only at the end of the file. A failed read raises
 // TFileReadError naming `path`: it must never pass for the end of the file.
