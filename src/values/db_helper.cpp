@@ -28,10 +28,24 @@ bool IsSizedTextType(std::string_view db_type) {
     return false;
 }
 
+// Every "'" doubled, appended without a copy of the text in between: the
+// script writer escapes every text value.
+void AppendEscaped(std::string_view text, std::string& out) {
+    for (std::size_t quote = text.find('\''); quote != std::string_view::npos;
+         quote = text.find('\'')) {
+        out.append(text.substr(0, quote + 1));
+        out += '\'';
+        text.remove_prefix(quote + 1);
+    }
+    out.append(text);
+}
+
 }  // namespace
 
 std::string TDBHelper::EscapeString(std::string_view text) const {
-    return ReplaceAll(text, "'", "''");
+    std::string escaped;
+    AppendEscaped(text, escaped);
+    return escaped;
 }
 
 std::string TDBHelper::StringLiteral(std::string_view text) const {
@@ -42,7 +56,7 @@ std::string TDBHelper::StringLiteral(std::string_view text) const {
 
 void TDBHelper::AppendStringLiteral(std::string_view text, std::string& out) const {
     out += '\'';
-    out += EscapeString(text);
+    AppendEscaped(text, out);
     out += '\'';
 }
 
@@ -110,15 +124,8 @@ std::string TMsSqlDBHelper::QuoteName(std::string_view name) const {
 }
 
 void TMsSqlDBHelper::AppendStringLiteral(std::string_view text, std::string& out) const {
-    out += "N'";
-    for (std::size_t quote = text.find('\''); quote != std::string_view::npos;
-         quote = text.find('\'')) {
-        out.append(text.substr(0, quote + 1));
-        out += '\'';
-        text.remove_prefix(quote + 1);
-    }
-    out.append(text);
-    out += '\'';
+    out += 'N';
+    TDBHelper::AppendStringLiteral(text, out);
 }
 
 TSqlTemplate TMsSqlDBHelper::GetUpsertSql(const std::string& qualified_table,

@@ -20,7 +20,7 @@ class TDBHelper {
     virtual std::string ClassName() const { return "TDBHelper"; }
     virtual std::string QuoteName(std::string_view name) const { return std::string(name); }
     // Every "'" doubled.
-    virtual std::string EscapeString(std::string_view text) const;
+    std::string EscapeString(std::string_view text) const;
     // A quoted text literal of the dialect.
     std::string StringLiteral(std::string_view text) const;
     // The same literal appended to `out`: a writer reuses its buffer.
