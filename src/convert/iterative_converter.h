@@ -24,7 +24,6 @@ class TIterativeConverter {
     TConvertStatus& Status() { return FStatus; }
     const std::string& CurrentStep() const { return FStep; }
     std::int64_t RecordsDone() const { return FRecordsDone; }
-    void SetMaxErrorCount(std::int64_t count) { FMaxErrorCount = count; }
 
     // Called after every row, so a window can handle a Stop click mid-run.
     std::function<void()> ProcessPendingEvents;
