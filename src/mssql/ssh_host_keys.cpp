@@ -121,10 +121,10 @@ TSSHHostKey DescribeServerKey(ssh_session session, const std::string& host, int 
 }
 
 // The known_hosts file's text; none when there is no file. A file that
-// fails to read raises: read as empty, it would make a known server's key
-// look new.
+// fails to read, or whose presence cannot be told, raises: read as empty, it
+// would make a known server's key look new.
 std::string ReadKnownHosts(const std::string& file_name) {
-    if (std::error_code error; !std::filesystem::exists(file_name, error)) {
+    if (std::error_code error; !std::filesystem::exists(file_name, error) && !error) {
         return {};
     }
     return ReadFileBytes(file_name);

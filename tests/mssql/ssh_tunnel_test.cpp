@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -313,16 +314,25 @@ TEST_F(SshTunnelTest, UnreadableKnownHostsLineHidesNoKey) {
 
 // A known_hosts file that fails to read (a folder does: EISDIR) is not an
 // empty one: nobody is asked to trust a key the file may well hold.
+// A folder fails at the read, a symbolic link to itself before it: neither
+// may pass for a missing file, whose keys would all look new.
 TEST_F(SshTunnelTest, KnownHostsThatFailToReadFailTheConnection) {
-    ASSERT_TRUE(ForceDirectories(KnownHostsFileName()));
-    auto policy = std::make_shared<TAskingPolicy>(true);
-    const std::string message = RefusedTunnel(policy);
-    EXPECT_NE(
-        message.find("Cannot read file \"" + KnownHostsFileName() + "\": " + std::strerror(EISDIR)),
-        std::string::npos)
-        << message;
-    EXPECT_TRUE(policy->Asked.empty());
-    DeleteFileIfExists(KnownHostsFileName());
+    const std::string file = KnownHostsFileName();
+    const std::string looped = "Cannot open file \"" + file + "\": " + std::strerror(ELOOP);
+    const std::string folder = "Cannot read file \"" + file + "\": " + std::strerror(EISDIR);
+    for (const bool as_folder : {true, false}) {
+        SCOPED_TRACE(as_folder ? "folder" : "symbolic link loop");
+        if (as_folder) {
+            ASSERT_TRUE(ForceDirectories(file));
+        } else {
+            std::filesystem::create_symlink(file, file);
+        }
+        auto policy = std::make_shared<TAskingPolicy>(true);
+        const std::string message = RefusedTunnel(policy);
+        EXPECT_NE(message.find(as_folder ? folder : looped), std::string::npos) << message;
+        EXPECT_TRUE(policy->Asked.empty());
+        std::filesystem::remove(file);
+    }
 }
 
 struct TFailureCase {
