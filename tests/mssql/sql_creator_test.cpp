@@ -215,6 +215,12 @@ TEST_P(Literals, ReplaceTheParameter) {
     std::string rendered;
     FCreator.GetExprTemplate(column).Render(literals, rendered);
     EXPECT_EQ(rendered, GetParam().expected);
+
+    // The writers' shortcut for plain texts must render every value alike.
+    TParamLiteral reused{"stale", true};
+    FCreator.Values().SetParamLiteral(column, GetParam().value, reused);
+    EXPECT_EQ(reused.Text, literal.Text);
+    EXPECT_EQ(reused.ReplacesExpr, literal.ReplacesExpr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
