@@ -92,7 +92,6 @@ void TLinkRuns::Write(const std::vector<TLink>& links) {
         OpenFile();
     }
     TRun run;
-    run.Begin = FFileEnd;
     run.FirstFence = FFences.size();
     run.Filter = TBitFilter(links.size() * kFilterBitsPerLink);
     FBuffer.clear();

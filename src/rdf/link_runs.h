@@ -64,7 +64,6 @@ class TLinkRuns {
         std::int64_t FileOffset;
     };
     struct TRun {
-        std::int64_t Begin = 0;
         std::int64_t End = 0;
         TBitFilter Filter;
         std::size_t FirstFence = 0;  // in FFences
