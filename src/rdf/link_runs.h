@@ -72,7 +72,7 @@ class TLinkRuns {
 
     void OpenFile();
     std::string_view FenceLabel(const TFence& fence) const;
-    void ReadBlock(std::int64_t begin, std::int64_t end);
+    void ReadBlock(const TRun& run, std::size_t fence);
     bool FindInRun(const TRun& run, std::string_view label, std::string& link);
 
     int FHandle = -1;
