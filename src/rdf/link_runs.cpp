@@ -31,6 +31,22 @@ std::uint32_t ReadLength(const char* from) {
     return value;
 }
 
+struct TStoredLink {
+    std::string_view Label;
+    std::string_view Link;
+};
+
+// The link stored at `pos` of a block read back, as Write lays it out;
+// `pos` moves past it.
+TStoredLink NextLink(std::string_view block, std::size_t& pos) {
+    const std::uint32_t label_size = ReadLength(block.data() + pos);
+    const std::uint32_t link_size = ReadLength(block.data() + pos + sizeof label_size);
+    const std::size_t label_start = pos + sizeof label_size + sizeof link_size;
+    pos = label_start + label_size + link_size;
+    return {block.substr(label_start, label_size),
+            block.substr(label_start + label_size, link_size)};
+}
+
 void Flush(int handle, std::string& buffer) {
     if (const int error_number = WriteAllToDescriptor(handle, buffer); error_number != 0) {
         throw TFileWriteError("Cannot write " + kFileName + ": " + std::strerror(error_number));
@@ -92,7 +108,6 @@ void TLinkRuns::Write(const std::vector<TLink>& links) {
         OpenFile();
     }
     TRun run;
-    run.Begin = FFileEnd;
     run.FirstFence = FFences.size();
     run.Filter = TBitFilter(links.size() * kFilterBitsPerLink);
     FBuffer.clear();
@@ -134,7 +149,12 @@ std::string_view TLinkRuns::FenceLabel(const TFence& fence) const {
     return std::string_view(FFenceLabels).substr(fence.LabelOffset, fence.LabelLength);
 }
 
-void TLinkRuns::ReadBlock(std::int64_t begin, std::int64_t end) {
+// The links from the run's fence `fence` (in FFences) up to its next fence
+// or the run's end.
+void TLinkRuns::ReadBlock(const TRun& run, std::size_t fence) {
+    const std::int64_t begin = FFences[fence].FileOffset;
+    const std::int64_t end =
+        fence + 1 < run.FirstFence + run.FenceCount ? FFences[fence + 1].FileOffset : run.End;
     FBlock.resize(static_cast<std::size_t>(end - begin));
     const std::size_t got =
         ReadFromDescriptorAt(FHandle, kFileName, FBlock.data(), FBlock.size(), begin);
@@ -153,19 +173,16 @@ bool TLinkRuns::FindInRun(const TRun& run, std::string_view label, std::string& 
     if (after == first) {
         return false;
     }
-    ReadBlock((after - 1)->FileOffset, after == last ? run.End : after->FileOffset);
+    ReadBlock(run, static_cast<std::size_t>(after - 1 - FFences.begin()));
     for (std::size_t pos = 0; pos < FBlock.size();) {
-        const std::uint32_t label_size = ReadLength(FBlock.data() + pos);
-        const std::uint32_t link_size = ReadLength(FBlock.data() + pos + 4);
-        const std::string_view stored(FBlock.data() + pos + 8, label_size);
-        if (stored == label) {
-            link.assign(FBlock.data() + pos + 8 + label_size, link_size);
+        const TStoredLink stored = NextLink(FBlock, pos);
+        if (stored.Label == label) {
+            link.assign(stored.Link);
             return true;
         }
-        if (label < stored) {
+        if (label < stored.Label) {
             return false;
         }
-        pos += 8 + label_size + link_size;
     }
     return false;
 }
@@ -173,17 +190,11 @@ bool TLinkRuns::FindInRun(const TRun& run, std::string_view label, std::string& 
 void TLinkRuns::ForEach(
     const std::function<void(std::string_view label, std::string_view link)>& visit) {
     for (const TRun& run : FRuns) {
-        for (std::size_t fence = 0; fence < run.FenceCount; ++fence) {
-            const std::size_t index = run.FirstFence + fence;
-            const std::int64_t end =
-                fence + 1 < run.FenceCount ? FFences[index + 1].FileOffset : run.End;
-            ReadBlock(FFences[index].FileOffset, end);
+        for (std::size_t fence = run.FirstFence; fence < run.FirstFence + run.FenceCount; ++fence) {
+            ReadBlock(run, fence);
             for (std::size_t pos = 0; pos < FBlock.size();) {
-                const std::uint32_t label_size = ReadLength(FBlock.data() + pos);
-                const std::uint32_t link_size = ReadLength(FBlock.data() + pos + 4);
-                visit(std::string_view(FBlock.data() + pos + 8, label_size),
-                      std::string_view(FBlock.data() + pos + 8 + label_size, link_size));
-                pos += 8 + label_size + link_size;
+                const TStoredLink stored = NextLink(FBlock, pos);
+                visit(stored.Label, stored.Link);
             }
         }
     }

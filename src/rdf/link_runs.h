@@ -64,7 +64,6 @@ class TLinkRuns {
         std::int64_t FileOffset;
     };
     struct TRun {
-        std::int64_t Begin = 0;
         std::int64_t End = 0;
         TBitFilter Filter;
         std::size_t FirstFence = 0;  // in FFences
@@ -73,7 +72,7 @@ class TLinkRuns {
 
     void OpenFile();
     std::string_view FenceLabel(const TFence& fence) const;
-    void ReadBlock(std::int64_t begin, std::int64_t end);
+    void ReadBlock(const TRun& run, std::size_t fence);
     bool FindInRun(const TRun& run, std::string_view label, std::string& link);
 
     int FHandle = -1;

@@ -94,7 +94,6 @@ class TNtRowSink : public TStatementSink {
     TNtRowSink(TTripleTable& triples, TDistinctList& class_types);
 
     void AddStatement(const TStatement& statement) override;
-    TBlankNodeLinks& Links() { return FLinks; }
 
   private:
     // Predicates repeat: the local names of recent ones are kept in slots

@@ -138,10 +138,6 @@ TTripleTable::TTripleTable(TSqliteStorage storage, std::int64_t cache_bytes)
         "predicate_iri) values (?, ?, ?, ?, ?, ?)");
 }
 
-TTripleTable::~TTripleTable() {
-    FInsert.reset();
-}
-
 void TTripleTable::AddTriple(std::string_view subject, std::string_view predicate,
                              std::string_view object, std::string_view graph,
                              std::string_view datatype, std::string_view predicate_iri) {

@@ -76,7 +76,6 @@ class TTripleTable {
   public:
     explicit TTripleTable(TSqliteStorage storage = TSqliteStorage::Memory,
                           std::int64_t cache_bytes = 0);
-    ~TTripleTable();
     TTripleTable(const TTripleTable&) = delete;
     TTripleTable& operator=(const TTripleTable&) = delete;
 
