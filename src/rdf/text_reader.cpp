@@ -48,37 +48,6 @@ int OpenForReading(const std::string& file_name) {
     return ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
-// A descriptor opened for reading and closed whatever happens, also when
-// a read fails.
-class TReadHandle {
-  public:
-    explicit TReadHandle(const std::string& file_name) : FHandle(OpenForReading(file_name)) {}
-    ~TReadHandle() {
-        if (FHandle >= 0) {
-            ::close(FHandle);
-        }
-    }
-    TReadHandle(const TReadHandle&) = delete;
-    TReadHandle& operator=(const TReadHandle&) = delete;
-
-    bool IsOpen() const { return FHandle >= 0; }
-    int Get() const { return FHandle; }
-
-  private:
-    int FHandle;
-};
-
-// Up to `count` bytes from the start of the file; none when it cannot be
-// opened, while a failed read raises.
-std::string ReadHead(const std::string& file_name, std::size_t count) {
-    std::string bytes;
-    const TReadHandle handle(file_name);
-    if (handle.IsOpen()) {
-        AppendFromDescriptor(handle.Get(), file_name, bytes, count);
-    }
-    return bytes;
-}
-
 std::string TrimRightControls(std::string_view line) {
     std::size_t end = line.size();
     while (end > 0 && static_cast<unsigned char>(line[end - 1]) <= 0x20) {
@@ -105,7 +74,7 @@ std::string DecodeWithBom(std::string_view bytes) {
 }  // namespace
 
 std::string ReadBom(const std::string& file_name) {
-    const std::string head = ReadHead(file_name, 3);
+    const std::string head = ReadFileHead(file_name, 3);
     if (head.size() < 2) {
         return {};
     }
@@ -132,7 +101,7 @@ std::string EncodingNameFromBom(std::string_view bom) {
 }
 
 std::string GuessEncodingName(const std::string& file_name) {
-    const std::string head = ReadHead(file_name, 4);
+    const std::string head = ReadFileHead(file_name, 4);
     if (head.size() >= 4) {
         if (head[0] == 0 && head[2] == 0) {
             return std::string(kEncodingUnicodeBigEndian);
@@ -434,7 +403,7 @@ struct TLineTally {
 TLineTally TallyLines(const std::string& file_name, std::int64_t max_bytes, std::int64_t limit) {
     TLineTally tally;
     const std::string encoding = DetectEncodingName(file_name);
-    const TReadHandle handle(file_name);
+    const TFileReadHandle handle(file_name);
     if (!handle.IsOpen()) {
         tally.Complete = true;
         return tally;
@@ -524,7 +493,8 @@ std::string GetFilePreview(const std::string& file_name, std::int64_t line_count
     std::string preview;
     if (line_count < 3 && GetFileSize(file_name) > kPreviewWholeTextLimit) {
         // One or two very long lines: the head of the text, cut by characters.
-        const std::string text = DecodeWithBom(ReadHead(file_name, kPreviewWholeTextLimit * 4 + 3));
+        const std::string text =
+            DecodeWithBom(ReadFileHead(file_name, kPreviewWholeTextLimit * 4 + 3));
         return Utf8Left(text, kPreviewWholeTextLimit) + std::string(kPreviewGap);
     }
     std::vector<std::string> lines;
@@ -539,7 +509,7 @@ std::string GetFilePreview(const std::string& file_name, std::int64_t line_count
     const std::int64_t size = GetFileSize(file_name);
     const std::int64_t tail_start = std::max<std::int64_t>(0, size - kPreviewTailBytes);
     std::string tail;
-    if (const TReadHandle handle(file_name); handle.IsOpen()) {
+    if (const TFileReadHandle handle(file_name); handle.IsOpen()) {
         tail.resize(static_cast<std::size_t>(size - tail_start));
         tail.resize(
             ReadFromDescriptorAt(handle.Get(), file_name, tail.data(), tail.size(), tail_start));
