@@ -150,21 +150,31 @@ TEST(RdfXmlLoader, DocumentCacheParsesAnUnchangedFileOnce) {
     EXPECT_NE(TXmlDocCache::Get(path), first);
 }
 
+struct TStreamCase {
+    std::string Name;
+    std::string Declaration;
+    std::string Umlaut;  // in the file's encoding
+};
+
+class RdfXmlStreaming : public ::testing::TestWithParam<TStreamCase> {};
+
 // Streamed chunks of 200 descriptions: nothing skipped or repeated, the
 // bytes read grow with each chunk for progress, and a restart reads the
-// first chunk again.
-TEST(RdfXmlLoader, StreamsLargeFilesInChunksOfTwoHundredDescriptions) {
+// first chunk again. A file libxml2 transcodes counts its bytes as well.
+TEST_P(RdfXmlStreaming, ReadsLargeFilesInChunksOfTwoHundredDescriptions) {
     std::string body;
     for (int index = 0; index < 450; ++index) {
-        body += "<ex:T rdf:about=\"s" + std::to_string(index) + "\"><ex:p>" +
-                std::to_string(index) + "</ex:p></ex:T>\n";
+        body += "<ex:T rdf:about=\"s" + std::to_string(index) + "\"><!-- Z" + GetParam().Umlaut +
+                "rich --><ex:p>" + std::to_string(index) + "</ex:p></ex:T>\n";
     }
+    std::string text = Document(body);
+    text.replace(0, text.find('\n'), GetParam().Declaration);
     testing::TTempDir dir;
     TNameValueList prefixes;
     TDistinctList classes;
     TTripleTable triples;
     TXmlLoader loader;
-    const std::string file = dir.Write("big.rdf", Document(body));
+    const std::string file = dir.Write("big.rdf", text);
     loader.Attach(file, prefixes, classes, triples, false);
     loader.LoadFirst();
     std::vector<std::int64_t> chunks{triples.Count()};
@@ -187,6 +197,13 @@ TEST(RdfXmlLoader, StreamsLargeFilesInChunksOfTwoHundredDescriptions) {
     EXPECT_EQ(testing::TableRows(triples).at(1), "s0|http://ex/p|0|");
     EXPECT_EQ(classes.Items(), Texts{"http://ex/T"});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, RdfXmlStreaming,
+    ::testing::Values(TStreamCase{"Utf8", "<?xml version=\"1.0\"?>", "\xC3\xBC"},
+                      TStreamCase{"Latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>",
+                                  "\xFC"}),
+    [](const auto& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace trivanta
