@@ -140,7 +140,6 @@ void TXmlDescriptions::OpenText(std::string_view text) {
 }
 
 void TXmlDescriptions::OpenDocument(_xmlDoc* document) {
-    CloseParser();
     FDocument = document;
     Restart();
 }

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "rdf/rdf_file_struct.h"
 #include "rdf/rdfxml_loader.h"
+#include "rdf/rdfxml_parser.h"
 #include "rdf/xml_doc_cache.h"
 #include "support/test_support.h"
 #include "syntax_test_support.h"
@@ -236,6 +237,26 @@ TEST(RdfXmlLoader, NeverLoadsExternalEntities) {
             EXPECT_EQ(row.find("secret"), std::string::npos) << row;
         }
     }
+}
+
+// A restart that cannot reopen the file fails, and the description the
+// parser was positioned on is not read again from freed memory.
+TEST(RdfXmlLoader, ARestartThatCannotReopenTheFileReadsNothingOld) {
+    testing::TTempDir dir;
+    const std::string path =
+        dir.Write("gone.rdf", Document("<rdf:Description rdf:about=\"a\"><ex:p>1</ex:p>"
+                                       "</rdf:Description>"));
+    TCountingSink sink;
+    TRdfXmlParser parser(sink);
+    parser.OpenFile(path);
+    ASSERT_FALSE(parser.AtEnd());
+    std::filesystem::remove(path);
+    EXPECT_THROW(parser.Restart(), std::runtime_error);
+    try {
+        parser.ReadAll();
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(sink.Statements(), 0);
 }
 
 }  // namespace
