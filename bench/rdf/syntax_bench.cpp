@@ -71,6 +71,18 @@ const std::string& RdfXmlFile() {
     return path;
 }
 
+// The same file declared ISO-8859-1, which libxml2 transcodes as it reads.
+const std::string& Latin1RdfXmlFile() {
+    static const std::string path = [] {
+        const std::string file = BenchFile("statements-latin1.rdf");
+        std::string text = ReadFileBytes(RdfXmlFile());
+        text.replace(0, text.find('\n'), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+        WriteFileBytes(file, text);
+        return file;
+    }();
+    return path;
+}
+
 void Report(benchmark::State& state, std::int64_t statements) {
     state.counters["statements/s"] = benchmark::Counter(
         static_cast<double>(statements), benchmark::Counter::kIsIterationInvariantRate);
@@ -87,8 +99,8 @@ void BM_TurtleParse(benchmark::State& state) {
 }
 BENCHMARK(BM_TurtleParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_RdfXmlParse(benchmark::State& state) {
-    const std::string& file = RdfXmlFile();
+void BM_RdfXmlParse(benchmark::State& state, const std::string& (*make_file)()) {
+    const std::string& file = make_file();
     std::int64_t statements = 0;
     for (auto _ : state) {
         TCountingSink sink;
@@ -96,7 +108,10 @@ void BM_RdfXmlParse(benchmark::State& state) {
     }
     Report(state, statements);
 }
-BENCHMARK(BM_RdfXmlParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_RdfXmlParse, Utf8, RdfXmlFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_RdfXmlParse, Latin1, Latin1RdfXmlFile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 constexpr std::int64_t kRdfXmlStatements = 1000000;
 

@@ -37,15 +37,15 @@ int RdfXmlParseOptions() {
 
 void TRdfXmlParser::OpenDocument(_xmlDoc* document, std::string file_name) {
     FFileName = std::move(file_name);
+    Forget();
     FInput.OpenDocument(document);
-    Restart();
 }
 
 void TRdfXmlParser::OpenFile(const std::string& file_name) {
     FText.clear();
     FFileName = file_name;
+    Forget();
     FInput.OpenFile(file_name);
-    Restart();
 }
 
 void TRdfXmlParser::OpenText(std::string_view text, std::string file_name) {
@@ -54,12 +54,18 @@ void TRdfXmlParser::OpenText(std::string_view text, std::string file_name) {
     if (FFileName.empty()) {
         FFileName = "text";
     }
+    Forget();
     FInput.OpenText(FText);
-    Restart();
 }
 
 void TRdfXmlParser::Restart() {
+    Forget();
     FInput.Restart();
+}
+
+// Opening an input starts it, so only what was read of it goes; first, so
+// that an input which fails to open leaves nothing that points into it.
+void TRdfXmlParser::Forget() {
     FPending = nullptr;
     FFinished = false;
     FRootRead = false;

@@ -67,6 +67,7 @@ class TRdfXmlParser {
         std::string_view Language;
     };
 
+    void Forget();
     void ReadRoot();
     void ReadWholeDescription(const TNode* element);
     TContext ContextOf(const TNode* element, const TContext& parent);

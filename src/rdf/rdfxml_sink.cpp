@@ -1,11 +1,13 @@
 #include "rdf/rdfxml_sink.h"
 
+#include "rdf/rdfxml_names.h"
+
 namespace trivanta {
 namespace {
 
-constexpr std::string_view kRdfType = "http://www.w3.org/1999/02/22-rdf-syntax-ns#type";
-constexpr std::string_view kRdfFirst = "http://www.w3.org/1999/02/22-rdf-syntax-ns#first";
-constexpr std::string_view kRdfRest = "http://www.w3.org/1999/02/22-rdf-syntax-ns#rest";
+using rdfxml::kRdfFirst;
+using rdfxml::kRdfRest;
+using rdfxml::kRdfType;
 
 bool IsCollectionNode(const TTerm& term) {
     return term.IsBlank() && term.Text == "(";

@@ -140,7 +140,6 @@ void TXmlDescriptions::OpenText(std::string_view text) {
 }
 
 void TXmlDescriptions::OpenDocument(_xmlDoc* document) {
-    CloseParser();
     FDocument = document;
     Restart();
 }
@@ -159,6 +158,7 @@ void TXmlDescriptions::Restart() {
     FHasFault = false;
     FFault = {};
     FBytesRead = 0;
+    FBytesFed = 0;
     FEnded = false;
     FNextChild = nullptr;
     FDocumentStarted = false;
@@ -205,6 +205,7 @@ bool TXmlDescriptions::Feed() {
         data = FChunk.data();
     }
     const bool last = size == 0;
+    FBytesFed += size;
     const int result = xmlParseChunk(FContext, data, size, last ? 1 : 0);
     if (result != 0 || FContext->wellFormed == 0 || FContext->disableSAX != 0) {
         TakeFault();
@@ -389,9 +390,18 @@ void TXmlDescriptions::EndElement() {
         FCurrent = FCurrent->Parent;
         return;
     }
-    FDone.push_back(
-        TDone{FCurrent, FCurrentMark, static_cast<std::int64_t>(xmlByteConsumed(FContext))});
+    FDone.push_back(TDone{FCurrent, FCurrentMark, Position()});
     FCurrent = nullptr;
+}
+
+// The bytes handed to libxml2 less those it holds unparsed: exact for
+// UTF-8, close for a transcoded input. xmlByteConsumed would convert all it
+// holds of a transcoded input back each time, which per description made
+// an ISO-8859-1 or UTF-16 file dozens of times slower to read.
+std::int64_t TXmlDescriptions::Position() const {
+    const xmlParserInput* input = FContext->input;
+    const std::int64_t unparsed = input != nullptr ? input->end - input->cur : 0;
+    return std::max<std::int64_t>(0, FBytesFed - unparsed);
 }
 
 void TXmlDescriptions::AddText(std::string_view text) {

@@ -165,6 +165,7 @@ class TXmlDescriptions {
     bool Feed();
     void ReleaseRead();
     void TakeFault();
+    std::int64_t Position() const;
     TXmlNode* NewNode(TXmlNodeKind kind);
     TXmlName Name(TXmlArena& arena, std::string_view ns, std::string_view prefix,
                   std::string_view local);
@@ -209,6 +210,7 @@ class TXmlDescriptions {
     bool FHasFault = false;
     TXmlFault FFault;
     std::int64_t FBytesRead = 0;
+    std::int64_t FBytesFed = 0;  // handed to libxml2
 };
 
 }  // namespace trivanta::rdfxml

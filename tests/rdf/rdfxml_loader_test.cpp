@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "rdf/rdf_file_struct.h"
 #include "rdf/rdfxml_loader.h"
+#include "rdf/rdfxml_parser.h"
 #include "rdf/xml_doc_cache.h"
 #include "support/test_support.h"
 #include "syntax_test_support.h"
@@ -150,21 +151,31 @@ TEST(RdfXmlLoader, DocumentCacheParsesAnUnchangedFileOnce) {
     EXPECT_NE(TXmlDocCache::Get(path), first);
 }
 
+struct TStreamCase {
+    std::string Name;
+    std::string Declaration;
+    std::string Umlaut;  // in the file's encoding
+};
+
+class RdfXmlStreaming : public ::testing::TestWithParam<TStreamCase> {};
+
 // Streamed chunks of 200 descriptions: nothing skipped or repeated, the
 // bytes read grow with each chunk for progress, and a restart reads the
-// first chunk again.
-TEST(RdfXmlLoader, StreamsLargeFilesInChunksOfTwoHundredDescriptions) {
+// first chunk again. A file libxml2 transcodes counts its bytes as well.
+TEST_P(RdfXmlStreaming, ReadsLargeFilesInChunksOfTwoHundredDescriptions) {
     std::string body;
     for (int index = 0; index < 450; ++index) {
-        body += "<ex:T rdf:about=\"s" + std::to_string(index) + "\"><ex:p>" +
-                std::to_string(index) + "</ex:p></ex:T>\n";
+        body += "<ex:T rdf:about=\"s" + std::to_string(index) + "\"><!-- Z" + GetParam().Umlaut +
+                "rich --><ex:p>" + std::to_string(index) + "</ex:p></ex:T>\n";
     }
+    std::string text = Document(body);
+    text.replace(0, text.find('\n'), GetParam().Declaration);
     testing::TTempDir dir;
     TNameValueList prefixes;
     TDistinctList classes;
     TTripleTable triples;
     TXmlLoader loader;
-    const std::string file = dir.Write("big.rdf", Document(body));
+    const std::string file = dir.Write("big.rdf", text);
     loader.Attach(file, prefixes, classes, triples, false);
     loader.LoadFirst();
     std::vector<std::int64_t> chunks{triples.Count()};
@@ -187,6 +198,13 @@ TEST(RdfXmlLoader, StreamsLargeFilesInChunksOfTwoHundredDescriptions) {
     EXPECT_EQ(testing::TableRows(triples).at(1), "s0|http://ex/p|0|");
     EXPECT_EQ(classes.Items(), Texts{"http://ex/T"});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, RdfXmlStreaming,
+    ::testing::Values(TStreamCase{"Utf8", "<?xml version=\"1.0\"?>", "\xC3\xBC"},
+                      TStreamCase{"Latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>",
+                                  "\xFC"}),
+    [](const auto& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace trivanta
@@ -219,6 +237,26 @@ TEST(RdfXmlLoader, NeverLoadsExternalEntities) {
             EXPECT_EQ(row.find("secret"), std::string::npos) << row;
         }
     }
+}
+
+// A restart that cannot reopen the file fails, and the description the
+// parser was positioned on is not read again from freed memory.
+TEST(RdfXmlLoader, ARestartThatCannotReopenTheFileReadsNothingOld) {
+    testing::TTempDir dir;
+    const std::string path =
+        dir.Write("gone.rdf", Document("<rdf:Description rdf:about=\"a\"><ex:p>1</ex:p>"
+                                       "</rdf:Description>"));
+    TCountingSink sink;
+    TRdfXmlParser parser(sink);
+    parser.OpenFile(path);
+    ASSERT_FALSE(parser.AtEnd());
+    std::filesystem::remove(path);
+    EXPECT_THROW(parser.Restart(), std::runtime_error);
+    try {
+        parser.ReadAll();
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(sink.Statements(), 0);
 }
 
 }  // namespace
