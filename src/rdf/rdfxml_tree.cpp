@@ -30,12 +30,14 @@ TXmlDescriptions& Owner(void* context) {
 }
 
 // An exception must not cross libxml2's frames; running out of memory
-// stops the parser with a fault instead.
+// stops the parser and is raised again once libxml2 has returned.
 template <class TCall>
 void Guarded(void* context, TCall call) {
+    TXmlDescriptions& owner = Owner(context);
     try {
-        call(Owner(context));
+        call(owner);
     } catch (const std::bad_alloc&) {
+        owner.NoteOutOfMemory();
         xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
     }
 }
@@ -156,6 +158,7 @@ void TXmlDescriptions::Restart() {
     FSingleNode = false;
     FRootNamespaces.clear();
     FHasFault = false;
+    FOutOfMemory = false;
     FFault = {};
     FBytesRead = 0;
     FBytesFed = 0;
@@ -207,6 +210,11 @@ bool TXmlDescriptions::Feed() {
     const bool last = size == 0;
     FBytesFed += size;
     const int result = xmlParseChunk(FContext, data, size, last ? 1 : 0);
+    if (FOutOfMemory) {
+        // Not a fault of the file: the run fails instead of keeping a part.
+        FEnded = true;
+        throw std::bad_alloc();
+    }
     if (result != 0 || FContext->wellFormed == 0 || FContext->disableSAX != 0) {
         TakeFault();
         FEnded = true;

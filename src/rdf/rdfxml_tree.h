@@ -152,6 +152,8 @@ class TXmlDescriptions {
     void AddText(std::string_view text);
     void AddComment(std::string_view text);
     void AddInstruction(std::string_view target, std::string_view data);
+    // A callback ran out of memory; the parse ends with std::bad_alloc.
+    void NoteOutOfMemory() { FOutOfMemory = true; }
 
   private:
     struct TDone {
@@ -208,6 +210,7 @@ class TXmlDescriptions {
     bool FSingleNode = false;
     std::vector<std::pair<std::string, std::string>> FRootNamespaces;
     bool FHasFault = false;
+    bool FOutOfMemory = false;
     TXmlFault FFault;
     std::int64_t FBytesRead = 0;
     std::int64_t FBytesFed = 0;  // handed to libxml2
