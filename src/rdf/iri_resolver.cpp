@@ -101,6 +101,11 @@ void AppendIri(std::string& out, const TIriParts& parts, std::string_view path) 
 
 }  // namespace
 
+bool ResolvesToItself(std::string_view iri) {
+    return HasIriScheme(iri) && iri.find("/.") == std::string_view::npos &&
+           iri.substr(iri.find(':') + 1).find('.') != 0;
+}
+
 bool HasIriScheme(std::string_view iri) {
     if (iri.empty() || !IsAsciiLetter(iri[0])) {
         return false;

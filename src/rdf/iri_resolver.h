@@ -11,6 +11,10 @@ namespace trivanta {
 // True when the text starts with a scheme: [A-Za-z][A-Za-z0-9+.-]* ":".
 bool HasIriScheme(std::string_view iri);
 
+// True for an absolute IRI with no dot segment, which resolves to itself
+// against any base: most IRIs of a file skip the resolver.
+bool ResolvesToItself(std::string_view iri);
+
 // The reference resolved against the base. An absolute reference keeps its
 // own parts; with an empty base a relative reference stays as it is.
 std::string ResolveIri(std::string_view base, std::string_view reference);

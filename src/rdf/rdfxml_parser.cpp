@@ -176,10 +176,8 @@ TRdfXmlParser::TContext TRdfXmlParser::ContextOf(const TNode* element, const TCo
     return context;
 }
 
-// An absolute IRI without dot segments resolves to itself; most do.
 std::string_view TRdfXmlParser::Resolve(std::string_view base, std::string_view reference) {
-    if (HasIriScheme(reference) && reference.find("/.") == std::string_view::npos &&
-        reference.substr(reference.find(':') + 1).find('.') != 0) {
+    if (ResolvesToItself(reference)) {
         return reference;
     }
     if (base.empty() && !HasIriScheme(reference)) {

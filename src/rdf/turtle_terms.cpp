@@ -136,7 +136,7 @@ void TTurtleParser::ReadIriRef(TNode& node) {
         FScratch.append(FData, run_start, FPos - run_start);
     }
     node.Kind = TTermKind::Iri;
-    if (HasIriScheme(FScratch) && FScratch.find("/.") == std::string::npos) {
+    if (ResolvesToItself(FScratch)) {
         node.Value.assign(FScratch);
     } else {
         node.Value = ResolveIri(FBase, FScratch);
