@@ -144,7 +144,6 @@ TEST_F(FolderWizardTest, FourSyntaxesIntoOneTableMovedAndReplayed) {
 
     const std::string session = SaveSession(*FWizard, "folder", ".rin");
     ASSERT_TRUE(FileExists(session));
-    std::cerr << ReadFileBytes(session);
     MoveAll(done, FData);
     EXPECT_EQ(ReplayOnCommandLine(session), 0);
     EXPECT_EQ(Rows(), rows);
@@ -153,12 +152,7 @@ TEST_F(FolderWizardTest, FourSyntaxesIntoOneTableMovedAndReplayed) {
     // Opened again, the session starts on its summary with the folder kept.
     MoveAll(done, FData);
     TNTo1Wizard& again = NewWizard();
-    try {
-        again.LoadSessionFile(session);
-    } catch (...) {
-    }
-    std::cerr << "COLS " << again.Session().GetSourceOptions().GetAllColumnNames().size() << " "
-              << again.currentId() << "\n";
+    again.LoadSessionFile(session);
     EXPECT_EQ(again.currentId(), TConvertWizard::kSummaryPage) << Errors();
     EXPECT_EQ(again.FolderPage()->DataFolderEdit()->text().toStdString(), FData);
     EXPECT_TRUE(again.FolderPage()->MoveFilesCheck()->isChecked());
