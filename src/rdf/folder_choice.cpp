@@ -149,10 +149,14 @@ void TFolderChoiceOptions::SaveToFile(TIniFile& file, const std::string& section
     file.WriteBool(section, "MoveFiles", MoveFiles);
     file.WriteString(section, "MoveToFolder", MoveToFolder);
     // Kept so that the command line adds the column the wizard's run added;
-    // sessions without it stay as they were written before.
+    // sessions without it stay as they were written before. A session saved
+    // over its own file drops the keys of a column it no longer adds.
     if (FileNameAsColumn) {
         file.WriteBool(section, "FileNameAsColumn", FileNameAsColumn);
         file.WriteBool(section, "WithoutExt", WithoutExt);
+    } else {
+        file.DeleteKey(section, "FileNameAsColumn");
+        file.DeleteKey(section, "WithoutExt");
     }
 }
 

@@ -38,7 +38,6 @@ namespace trivanta {
 namespace {
 
 const char* const kNotLoggedOnCaption = "Trivanta -- Not Logged On";
-const char* const kWaitsForWizard = "Waits for the conversion wizard";
 
 }  // namespace
 
@@ -85,6 +84,19 @@ QAction* TMainForm::AddCommand(TMainCommand command, const QString& caption, con
     return action;
 }
 
+// The file dialog, then the session chosen in it opened in its wizard.
+void TMainForm::AddOpenSessionCommand(TMainCommand command, const QString& caption,
+                                      const QString& filter,
+                                      void (TMainForm::*open)(const std::string&)) {
+    connect(AddCommand(command, caption, caption), &QAction::triggered, this,
+            [this, caption, filter, open] {
+                const QString name = QFileDialog::getOpenFileName(this, caption, {}, filter);
+                if (!name.isEmpty()) {
+                    (this->*open)(name.toStdString());
+                }
+            });
+}
+
 void TMainForm::CreateActions() {
     using C = TMainCommand;
     connect(AddCommand(C::Logon, "Logon", "Logon"), &QAction::triggered, this, &TMainForm::Logon);
@@ -103,24 +115,12 @@ void TMainForm::CreateActions() {
             this, [this] { FForms->CloseForm(FForms->currentIndex()); });
     connect(AddCommand(C::Import1To1, "Import 1 File to 1 Table", "Import 1 File to 1 Table"),
             &QAction::triggered, this, &TMainForm::Import1To1);
-    connect(AddCommand(C::Open1To1Session, "Open 1 To 1 Session", "Open 1 To 1 Session"),
-            &QAction::triggered, this, [this] {
-                const QString name = QFileDialog::getOpenFileName(
-                    this, "Open 1 To 1 Session", {}, "1 To 1 Rdf Import Session (*.rif)");
-                if (!name.isEmpty()) {
-                    Open1To1Session(name.toStdString());
-                }
-            });
+    AddOpenSessionCommand(C::Open1To1Session, "Open 1 To 1 Session",
+                          "1 To 1 Rdf Import Session (*.rif)", &TMainForm::Open1To1Session);
     connect(AddCommand(C::ImportNTo1, "Import N Files to 1 Table", "Import N Files to 1 Table"),
             &QAction::triggered, this, &TMainForm::ImportNTo1);
-    connect(AddCommand(C::OpenNTo1Session, "Open N To 1 Session", "Open N To 1 Session"),
-            &QAction::triggered, this, [this] {
-                const QString name = QFileDialog::getOpenFileName(
-                    this, "Open N To 1 Session", {}, "N To 1 Rdf Import Session (*.rin)");
-                if (!name.isEmpty()) {
-                    OpenNTo1Session(name.toStdString());
-                }
-            });
+    AddOpenSessionCommand(C::OpenNTo1Session, "Open N To 1 Session",
+                          "N To 1 Rdf Import Session (*.rin)", &TMainForm::OpenNTo1Session);
     connect(AddCommand(C::SelectTask, "Select Task", "Open a session or start a wizard"),
             &QAction::triggered, this, &TMainForm::SelectTask);
     connect(AddCommand(C::CreateBatchFile, "Create Batch File",

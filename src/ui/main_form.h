@@ -81,6 +81,8 @@ class TMainForm : public QMainWindow {
 
   private:
     QAction* AddCommand(TMainCommand command, const QString& caption, const QString& hint);
+    void AddOpenSessionCommand(TMainCommand command, const QString& caption, const QString& filter,
+                               void (TMainForm::*open)(const std::string&));
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();

@@ -49,9 +49,14 @@ void TNTo1Wizard::SaveSourcePage(int id) {
         return;
     }
     SaveSessionOptions("TFolderChoiceController", [this] {
+        const bool had_name_column = Choice().FileNameAsColumn;
         FFolderPage->SaveToOptions(Choice());
         Choice().Refresh();
         SelectFirstFile();
+        // The file name column is one column more or less for the map.
+        if (Choice().FileNameAsColumn != had_name_column) {
+            MarkSourceColumnsChanged();
+        }
     });
 }
 

@@ -123,19 +123,24 @@ void TConvertWizard::initializePage(int id) {
 }
 
 // A changed source proposes its own table and gives the map other rows;
-// otherwise what the user set on the destination page stays.
+// changed columns only give the map other rows; otherwise what the user set
+// on the destination page stays.
 void TConvertWizard::RefreshDestination() {
-    if (!FSourceChanged) {
+    if (!FSourceChanged && !FColumnsChanged) {
         return;
     }
+    const bool propose_table = FSourceChanged;
     FSourceChanged = false;
+    FColumnsChanged = false;
     TRdfSourceOptions& source = RdfSource(*FSession);
     try {
         source.Refresh();
     } catch (const std::exception& error) {
         Prompter().ShowError(this, error.what());
     }
-    FDestPage->ProposeTable(QString::fromStdString(source.GetDefaultTableName()));
+    if (propose_table) {
+        FDestPage->ProposeTable(QString::fromStdString(source.GetDefaultTableName()));
+    }
     FDestPage->RefreshSourceColumns();
 }
 
@@ -196,6 +201,7 @@ void TConvertWizard::LoadPages() {
     LoadSourcePages();
     // The loaded session's own table and map are filled next, not proposed.
     FSourceChanged = false;
+    FColumnsChanged = false;
     LoadSessionOptions("TTableDestController", [this] {
         initializePage(kDestPage);
         FDestPage->LoadFromOptions(TableDest(*FSession));

@@ -65,6 +65,9 @@ class TConvertWizard : public QWizard {
     // Asks work of the subclass's pages that the wizard must outlive (a
     // download) to stop; true when there was such work.
     virtual bool StopPageWork() { return false; }
+    // The source gained or lost columns while its file stayed: the map
+    // takes the new columns, the chosen table stays.
+    void MarkSourceColumnsChanged() { FColumnsChanged = true; }
 
     TConvertSessionObjectFactory& FFactory;
     std::unique_ptr<TConvertSession> FSession;
@@ -86,6 +89,7 @@ class TConvertWizard : public QWizard {
     bool FDictionarySet = false;
     // The source page changed since the destination last read its columns.
     bool FSourceChanged = true;
+    bool FColumnsChanged = false;
 };
 
 class TOpenUrlDlg;

@@ -85,6 +85,21 @@ class FolderWizardTest : public WizardFixture {
         return text;
     }
 
+    // Two files and a table with a FileName column; the folder page shows
+    // them.
+    TNTo1Wizard& NewNamedFilesWizard() {
+        Data("north.nt", NTriple("n1"));
+        Data("south.nt", NTriple("s1"));
+        FConnection.ExecSql("drop table statements");
+        FConnection.ExecSql(
+            "create table statements (subject nvarchar(400), predicate nvarchar(400), "
+            "object nvarchar(400), FileName nvarchar(100))");
+        TNTo1Wizard& wizard = NewWizard();
+        wizard.FolderPage()->SetDataFolder(QString::fromStdString(FData));
+        wizard.FolderPage()->FilterList()->setCurrentText("*.nt");
+        return wizard;
+    }
+
     std::string FileNames() {
         TDBQuery query(&FConnection);
         query.SetSql("select FileName from statements order by FileName");
@@ -129,7 +144,6 @@ TEST_F(FolderWizardTest, FourSyntaxesIntoOneTableMovedAndReplayed) {
 
     const std::string session = SaveSession(*FWizard, "folder", ".rin");
     ASSERT_TRUE(FileExists(session));
-    std::cerr << ReadFileBytes(session);
     MoveAll(done, FData);
     EXPECT_EQ(ReplayOnCommandLine(session), 0);
     EXPECT_EQ(Rows(), rows);
@@ -138,12 +152,7 @@ TEST_F(FolderWizardTest, FourSyntaxesIntoOneTableMovedAndReplayed) {
     // Opened again, the session starts on its summary with the folder kept.
     MoveAll(done, FData);
     TNTo1Wizard& again = NewWizard();
-    try {
-        again.LoadSessionFile(session);
-    } catch (...) {
-    }
-    std::cerr << "COLS " << again.Session().GetSourceOptions().GetAllColumnNames().size() << " "
-              << again.currentId() << "\n";
+    again.LoadSessionFile(session);
     EXPECT_EQ(again.currentId(), TConvertWizard::kSummaryPage) << Errors();
     EXPECT_EQ(again.FolderPage()->DataFolderEdit()->text().toStdString(), FData);
     EXPECT_TRUE(again.FolderPage()->MoveFilesCheck()->isChecked());
@@ -161,15 +170,7 @@ TEST_F(FolderWizardTest, ResultRowsAreMatchedByItem) {
 
 // The file name column of the wizard's run is the command line's too.
 TEST_F(FolderWizardTest, FileNameColumnIsKeptInTheSession) {
-    Data("north.nt", NTriple("n1"));
-    Data("south.nt", NTriple("s1"));
-    FConnection.ExecSql("drop table statements");
-    FConnection.ExecSql(
-        "create table statements (subject nvarchar(400), predicate nvarchar(400), "
-        "object nvarchar(400), FileName nvarchar(100))");
-    TNTo1Wizard& wizard = NewWizard();
-    wizard.FolderPage()->SetDataFolder(QString::fromStdString(FData));
-    wizard.FolderPage()->FilterList()->setCurrentText("*.nt");
+    TNTo1Wizard& wizard = NewNamedFilesWizard();
     wizard.FolderPage()->FileNameAsColumnCheck()->setChecked(true);
     wizard.FolderPage()->WithoutExtCheck()->setChecked(true);
     wizard.next();
@@ -183,6 +184,51 @@ TEST_F(FolderWizardTest, FileNameColumnIsKeptInTheSession) {
     EXPECT_EQ(ReplayOnCommandLine(session), 0);
     EXPECT_EQ(FileNames(), rows);
 }
+
+struct TNameColumnCase {
+    const char* Name;
+    bool Ticked;  // in the end; the other way round when the map was made
+    const char* FileNames;
+};
+
+class NameColumnChangedLater : public FolderWizardTest,
+                               public ::testing::WithParamInterface<TNameColumnCase> {};
+
+// "FileName As Column" changed after the destination page was shown: the
+// map takes the column set as it now is and keeps the chosen table, and a
+// session saved over one that had the other choice keeps the new one.
+TEST_P(NameColumnChangedLater, ReachesTheMapAndTheSavedSession) {
+    const TNameColumnCase& test = GetParam();
+    TNTo1Wizard& wizard = NewNamedFilesWizard();
+    QCheckBox& name_column = *wizard.FolderPage()->FileNameAsColumnCheck();
+    name_column.setChecked(!test.Ticked);
+    wizard.next();
+    wizard.next();
+    wizard.DestPage()->SelectTable("statements");
+    const std::string session = SaveSession(wizard, "named", ".rin");
+    wizard.back();
+    wizard.back();
+    ASSERT_EQ(wizard.currentId(), TConvertWizard::kFolderPage);
+    name_column.setChecked(test.Ticked);
+    wizard.next();
+    wizard.next();
+    EXPECT_EQ(wizard.DestPage()->TableList()->currentText(), "statements");
+    wizard.next();
+    ASSERT_EQ(wizard.currentId(), TConvertWizard::kSummaryPage) << Errors();
+    const std::string output = Convert(wizard);
+    EXPECT_EQ(FileNames(), test.FileNames) << output;
+    EXPECT_EQ(SaveSession(wizard, "named", ".rin"), session);
+    EXPECT_EQ(ReplayOnCommandLine(session), 0);
+    EXPECT_EQ(FileNames(), test.FileNames);
+    TNTo1Wizard& again = NewWizard();
+    again.LoadSessionFile(session);
+    EXPECT_EQ(again.FolderPage()->FileNameAsColumnCheck()->isChecked(), test.Ticked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NameColumnChangedLater,
+                         ::testing::Values(TNameColumnCase{"ticked", true, "north.nt\nsouth.nt\n"},
+                                           TNameColumnCase{"unticked", false, "\n\n"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(FolderWizardTest, MainWindowStartsTheFolderWizard) {
     TMainForm main(*FDestination, FDir.File("exception.log"));
