@@ -239,6 +239,14 @@ TOutputDlg::TOutputDlg(QWidget* parent) : QWizardPage(parent) {
 
 TOutputDlg::~TOutputDlg() = default;
 
+void TOutputDlg::initializePage() {
+    FBar->reset();
+    for (QLabel* label : {FPercent, FStatus, FRate, FMessage}) {
+        label->clear();
+    }
+    FOutput->clear();
+}
+
 void TOutputDlg::AppendOutput(const std::string& text) {
     FOutput->appendPlainText(QString::fromStdString(text));
 }

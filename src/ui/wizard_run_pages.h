@@ -57,6 +57,8 @@ class TOutputDlg : public QWizardPage {
     explicit TOutputDlg(QWidget* parent = nullptr);
     ~TOutputDlg() override;
 
+    // A page entered again starts blank, not with the last run's figures.
+    void initializePage() override;
     // Runs the session through the executor; returns when the run has.
     void Run(TConvertSession& session, std::unique_ptr<TConvertSessionExecutor> executor);
     void Stop();

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -135,6 +134,18 @@ TEST_F(WizardTest, TableFromTheWizardAndFromItsSessionAgree) {
                          LogonArguments()),
               0);
     EXPECT_EQ(Rows(), from_wizard);
+}
+
+// Back to the summary and on again runs once more; the page shows only the
+// new run's figures from the moment it is entered, not the last run's.
+TEST_F(WizardTest, SecondRunAppendsAgainAndShowsOnlyItsOwnOutput) {
+    FillPages("statements");
+    Convert();
+    FWizard->back();
+    ASSERT_EQ(FWizard->currentId(), T1To1Wizard::kSummaryPage);
+    const std::string output = Convert();
+    EXPECT_EQ(testing::CountOccurrences(output, "written: 5"), 1u) << output;
+    EXPECT_EQ(Rows("select count(*) from statements"), "10|\n");
 }
 
 TEST_F(WizardTest, LoadedSessionOpensOnTheSummaryWithItsFields) {
