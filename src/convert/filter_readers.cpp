@@ -1,6 +1,7 @@
 #include "convert/filter_readers.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/strings.h"
 
@@ -16,6 +17,21 @@ TPartColumnDataReader::TPartColumnDataReader(TDataReader& inner,
 
 int TPartColumnDataReader::InnerColumn(int column) const {
     return StrToInt(FColumnMap.at(static_cast<std::size_t>(column)));
+}
+
+// A session whose map outlived a change of the source would otherwise fail
+// at the first value with the container's own words.
+void TPartColumnDataReader::Open() {
+    FInner.Open();
+    const int count = FInner.GetColumnCount();
+    for (const std::string& entry : FColumnMap) {
+        std::int64_t inner = -1;
+        if (TryStrToInt64(entry, inner) && (inner < -1 || inner >= count)) {
+            throw std::runtime_error("The column map names source column " +
+                                     std::to_string(inner + 1) + ", but the source has " +
+                                     std::to_string(count) + " columns.");
+        }
+    }
 }
 
 std::string TPartColumnDataReader::GetColumnName(int column) {

@@ -52,6 +52,8 @@ class TPartColumnDataReader : public TFilterDataReader {
     TPartColumnDataReader(TDataReader& inner, std::vector<std::string> column_map);
 
     std::string ClassName() const override { return "TPartColumnDataReader"; }
+    // Opens the inner reader and refuses a map naming a column it lacks.
+    void Open() override;
     std::string GetColumnName(int column) override;
     std::string GetValue(int column) override;
     std::string GetFilteredValue(int column) override;

@@ -37,6 +37,21 @@ TEST(PartColumnReader, MapsColumnsAndAnswersEmptyForMinusOne) {
               "Desc: grid");
 }
 
+// A map that outlived a change of the source is refused when the reader
+// opens, naming the column, not at the first value in the container's words.
+TEST(PartColumnReader, MapNamingAColumnTheSourceLacksIsRefusedAtOpen) {
+    TGridReader inner({"a", "b"}, Rows(2));
+    TPartColumnDataReaderAdapter adapter;
+    try {
+        adapter.Wrap(inner, {"0", "2"}).Open();
+        FAIL() << "opened";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(),
+                     "The column map names source column 3, but the source has 2 columns.");
+    }
+    EXPECT_NO_THROW(adapter.Wrap(inner, {"1", "-1", "x"}).Open());
+}
+
 struct TRowCase {
     const char* name;
     int inner_rows;
