@@ -217,7 +217,7 @@ void TMainForm::OfferStartDialog() {
 }
 
 void TMainForm::SelectTask() {
-    TStartTaskDlg dialog(Action(TMainCommand::ImportNTo1)->isEnabled(), this);
+    TStartTaskDlg dialog(this);
     if (dialog.exec() == QDialog::Accepted) {
         RunStartTask(dialog.Task());
     }

@@ -28,7 +28,7 @@ void WriteNotShowLaunch(bool not_show) {
     WriteRegistryString(kRegistryRootKey, kNotShowLaunch, not_show ? "-1" : "0");
 }
 
-TStartTaskDlg::TStartTaskDlg(bool folder_tasks, QWidget* parent)
+TStartTaskDlg::TStartTaskDlg(QWidget* parent)
     : QDialog(parent), FNotShow(new QCheckBox("Do not show on start", this)) {
     setWindowTitle("Start a task - Trivanta");
     setMinimumWidth(480);
@@ -53,10 +53,6 @@ TStartTaskDlg::TStartTaskDlg(bool folder_tasks, QWidget* parent)
     recent->addWidget(FRecentNTo1);
     recent->addStretch(1);
     layout->addLayout(recent);
-    for (QWidget* folder_task : std::initializer_list<QWidget*>{
-             Link(TStartChoice::SessionNTo1), Link(TStartChoice::WizardNTo1), FRecentNTo1}) {
-        folder_task->setEnabled(folder_task->isEnabled() && folder_tasks);
-    }
     FNotShow->setChecked(ReadNotShowLaunch());
     // Ticked means "do not show": stored as it reads.
     connect(FNotShow, &QCheckBox::toggled, this, [](bool checked) { WriteNotShowLaunch(checked); });

@@ -30,8 +30,7 @@ class TStartTaskDlg : public QDialog {
     Q_OBJECT
 
   public:
-    // Without `folder_tasks` the N-files choices are offered disabled.
-    explicit TStartTaskDlg(bool folder_tasks, QWidget* parent = nullptr);
+    explicit TStartTaskDlg(QWidget* parent = nullptr);
 
     const TStartTask& Task() const { return FTask; }
     // Takes the choice and closes.

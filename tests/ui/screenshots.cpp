@@ -222,7 +222,7 @@ void SessionPictures() {
     recent.Add(GetDocumentsFolder() + "Trivanta/orders_nightly.rif");
     TRecentFileList recent_folders("NTo1SessionList");
     recent_folders.Add(GetDocumentsFolder() + "Trivanta/monthly_exports.rin");
-    TStartTaskDlg start(true);
+    TStartTaskDlg start;
     Save(start, "start_dialog");
     TSessionSaveDlg save({GetDocumentsFolder() + "Trivanta/people.rif",
                           "1 To 1 Rdf Import Session (*.rif)|*.rif", "rif",

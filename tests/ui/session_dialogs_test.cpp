@@ -87,12 +87,12 @@ TEST(StartDialog, DoNotShowOnStartIsStoredAsTicked) {
     DeleteRegistryValue(kRegistryRootKey, "NotShowLaunch");
     EXPECT_FALSE(ReadNotShowLaunch());
     EXPECT_TRUE(RegistryValueExists(kRegistryRootKey, "NotShowLaunch"));
-    TStartTaskDlg dialog(true);
+    TStartTaskDlg dialog;
     EXPECT_FALSE(dialog.NotShowBox()->isChecked());
     dialog.NotShowBox()->setChecked(true);
     EXPECT_EQ(ReadRegistryString(kRegistryRootKey, "NotShowLaunch"), "-1");
     EXPECT_TRUE(ReadNotShowLaunch());
-    EXPECT_TRUE(TStartTaskDlg(true).NotShowBox()->isChecked());
+    EXPECT_TRUE(TStartTaskDlg().NotShowBox()->isChecked());
     dialog.NotShowBox()->setChecked(false);
     EXPECT_EQ(ReadRegistryString(kRegistryRootKey, "NotShowLaunch"), "0");
     EXPECT_FALSE(ReadNotShowLaunch());
@@ -100,11 +100,13 @@ TEST(StartDialog, DoNotShowOnStartIsStoredAsTicked) {
 
 TEST(StartDialog, LinksAndRecentSessionsChooseTheTask) {
     DeleteRegistryKey(std::string(kRegistryRootKey) + "\\1To1SessionList");
+    DeleteRegistryKey(std::string(kRegistryRootKey) + "\\NTo1SessionList");
     TRecentFileList("1To1SessionList").Add("/s/older.rif");
     TRecentFileList("1To1SessionList").Add("/s/newer.rif");
-    TStartTaskDlg dialog(false);
+    TStartTaskDlg dialog;
     EXPECT_EQ(dialog.windowTitle(), "Start a task - Trivanta");
-    EXPECT_FALSE(dialog.Link(TStartChoice::WizardNTo1)->isEnabled());
+    EXPECT_TRUE(dialog.Link(TStartChoice::WizardNTo1)->isEnabled());
+    // No folder session yet: nothing to offer under the recent ones.
     EXPECT_FALSE(dialog.RecentButton(false)->isEnabled());
     QMenu* recent = dialog.RecentButton(true)->menu();
     ASSERT_EQ(recent->actions().size(), 2);
@@ -113,7 +115,7 @@ TEST(StartDialog, LinksAndRecentSessionsChooseTheTask) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Task().Choice, TStartChoice::Session1To1);
     EXPECT_EQ(dialog.Task().FileName, "/s/older.rif");
-    TStartTaskDlg other(true);
+    TStartTaskDlg other;
     other.Link(TStartChoice::Wizard1To1)->click();
     EXPECT_EQ(other.Task().Choice, TStartChoice::Wizard1To1);
     EXPECT_TRUE(other.Task().FileName.empty());

@@ -455,6 +455,11 @@ TEST_F(WizardTest, ClosingDuringTheRunStopsIt) {
 // Stop ends the run between rows; from then on the program's title says a
 // run was stopped, and a later run does not take that back.
 TEST_F(WizardTest, StopEndsTheRunAndTitlesTheProgram) {
+    // The title belongs to the process; later tests get it back as it was.
+    struct TTitleKept {
+        QString Title = QApplication::applicationDisplayName();
+        ~TTitleKept() { QApplication::setApplicationDisplayName(Title); }
+    } kept;
     FSource = FDir.Write("large.nt", Triples(200000));
     FillPages("statements");
     QTimer poll;
