@@ -140,13 +140,18 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::CreateSession(
     return std::make_unique<TConvertSession>(*this, convert_type);
 }
 
-std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::CreateSessionFromFile(
-    const std::string& file_name) {
+TConvertTypeOptions ReadSessionConvertType(const std::string& file_name) {
     TConvertTypeOptions convert_type;
     const std::string section = DetectSessionSection(ReadFileBytes(file_name));
     if (!section.empty()) {
         convert_type.LoadFromFile(TIniFile(file_name), section);
     }
+    return convert_type;
+}
+
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::CreateSessionFromFile(
+    const std::string& file_name) {
+    TConvertTypeOptions convert_type = ReadSessionConvertType(file_name);
     if (convert_type.SourceType.empty() || convert_type.DestType.empty()) {
         convert_type = TConvertTypeOptions(ConvertTypeOfExtension(ExtractFileExt(file_name)));
     }

@@ -25,6 +25,10 @@ class TSourceSetOptions;
 
 using TModelRegistry = TClassRegistry<TDataConvertModel>;
 
+// The convert type a session file stores; its fields are empty when the file
+// names none.
+TConvertTypeOptions ReadSessionConvertType(const std::string& file_name);
+
 // Creates sessions and their option objects from type keys. A program
 // fills the tables in its subclass: which extensions are sessions, how each
 // convert type is filed, and which class plays each role for a type key.

@@ -12,8 +12,6 @@
 #include "mssql/db_object_factory.h"
 #include "mssql/process_factories.h"
 #include "mssql/table_dest_options.h"
-#include "platform/files.h"
-#include "platform/ini_file.h"
 #include "platform/log.h"
 #include "rdf/rdf_source_options.h"
 #include "ui/prompts.h"
@@ -311,12 +309,7 @@ bool T1To1Wizard::StopPageWork() {
 }
 
 std::string SessionSourceKind(const std::string& file_name) {
-    TConvertTypeOptions convert_type;
-    const std::string section = DetectSessionSection(ReadFileBytes(file_name));
-    if (!section.empty()) {
-        convert_type.LoadFromFile(TIniFile(file_name), section);
-    }
-    return convert_type.SourceStoreType == "Url" ? "Url" : "File";
+    return ReadSessionConvertType(file_name).SourceStoreType == "Url" ? "Url" : "File";
 }
 
 }  // namespace trivanta
