@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 
+#include <limits>
 #include <stdexcept>
 
 #include "platform/files.h"
@@ -25,6 +26,12 @@ TXmlDocument::TXmlDocument(const std::string& file_name) {
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (context == nullptr) {
         throw std::runtime_error("Out of memory parsing \"" + file_name + "\"");
+    }
+    // libxml2 takes a whole document's length as an int; a larger file is
+    // streamed instead, never cut.
+    if (GetFileSize(file_name) > std::numeric_limits<int>::max()) {
+        xmlFreeParserCtxt(context);
+        throw std::runtime_error("\"" + file_name + "\" is too large to be parsed whole");
     }
     xmlSetStructuredErrorFunc(nullptr, SilentErrors);
     const std::string bytes = ReadFileBytes(file_name);
